@@ -10,7 +10,7 @@ namespace qv {
 using NotifyFn = intptr_t (*)(int code, intptr_t first, intptr_t second);
 
 namespace notify {
-constexpr int LoadedWindows = 1001; // -> the collection of loaded windows
+constexpr int LoadedWindows = 1001;     // -> the collection of loaded windows
 constexpr int TypeDescriptionOf = 1002; // (type code) -> const TypeDescription* or 0
 constexpr int UnitDestroyed = 2000;     // (window id, unit id)
 constexpr int UnitObjectOrNull = 2006;  // (window id, unit id) -> UnitObject* or 0
@@ -59,8 +59,12 @@ inline TaggedValue unitRef(uint32_t windowId, uint32_t unitId, uint32_t typeCode
     return TaggedValue{static_cast<uint64_t>(windowId) | (static_cast<uint64_t>(unitId) << 32),
                        typeCode};
 }
-inline uint32_t refWindow(const TaggedValue& v) { return static_cast<uint32_t>(v.value); }
-inline uint32_t refUnit(const TaggedValue& v) { return static_cast<uint32_t>(v.value >> 32); }
+inline uint32_t refWindow(const TaggedValue& v) {
+    return static_cast<uint32_t>(v.value);
+}
+inline uint32_t refUnit(const TaggedValue& v) {
+    return static_cast<uint32_t>(v.value >> 32);
+}
 
 // A framework command: fills *result (left empty by every command here).
 using CommandFn = void (*)(TaggedValue* result, uint32_t argCount, const TaggedValue* args);

@@ -13,7 +13,7 @@ namespace qv {
 // A view of bytes. Every read checks what is left; a read that does not fit
 // takes nothing, leaves the position where it was and answers false.
 class ByteReader {
-public:
+  public:
     ByteReader() = default;
     ByteReader(const void* data, size_t size)
         : p_(static_cast<const uint8_t*>(data)), n_(data ? size : 0) {}
@@ -85,7 +85,7 @@ public:
         return true;
     }
 
-private:
+  private:
     const uint8_t* p_ = nullptr;
     size_t n_ = 0;
     size_t pos_ = 0;
@@ -98,7 +98,7 @@ inline std::string_view cutAtZero(std::string_view s) {
 }
 
 class ByteWriter {
-public:
+  public:
     std::vector<uint8_t>& out() { return b_; }
     const std::vector<uint8_t>& out() const { return b_; }
     size_t size() const { return b_.size(); }
@@ -109,7 +109,8 @@ public:
         b_.push_back(static_cast<uint8_t>(v >> 8));
     }
     void u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) b_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            b_.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
     void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
     void bytes(std::string_view s) { b_.insert(b_.end(), s.begin(), s.end()); }
@@ -129,10 +130,11 @@ public:
         bytes(v);
     }
     void patchU32(size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) b_[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b_[at + i] = static_cast<uint8_t>(v >> (8 * i));
     }
 
-private:
+  private:
     std::vector<uint8_t> b_;
 };
 

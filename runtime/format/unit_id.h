@@ -4,12 +4,22 @@
 
 namespace qv {
 
-constexpr uint32_t idKind(uint32_t id) { return id >> 28; }
-constexpr uint32_t idClass(uint32_t id) { return (id >> 24) & 0xF; }
-constexpr uint32_t idSerial(uint32_t id) { return id & 0xFFFFFF; }
+constexpr uint32_t idKind(uint32_t id) {
+    return id >> 28;
+}
+constexpr uint32_t idClass(uint32_t id) {
+    return (id >> 24) & 0xF;
+}
+constexpr uint32_t idSerial(uint32_t id) {
+    return id & 0xFFFFFF;
+}
 // Only ids with a serial and a class are ever looked up.
-constexpr bool idLookable(uint32_t id) { return idSerial(id) != 0 && idClass(id) != 0; }
-constexpr bool isMenuUnitId(uint32_t id) { return idKind(id) == 2 && idClass(id) == 6; }
+constexpr bool idLookable(uint32_t id) {
+    return idSerial(id) != 0 && idClass(id) != 0;
+}
+constexpr bool isMenuUnitId(uint32_t id) {
+    return idKind(id) == 2 && idClass(id) == 6;
+}
 
 namespace kind {
 constexpr uint32_t OwnUnit = 0;
@@ -31,6 +41,8 @@ constexpr uint32_t Text = 0x80000004; // a value type, never a unit type
 } // namespace type
 
 // Value types have the top bit set and the next bit clear.
-constexpr bool isValueType(uint32_t code) { return (code & 0xC0000000u) == 0x80000000u; }
+constexpr bool isValueType(uint32_t code) {
+    return (code & 0xC0000000u) == 0x80000000u;
+}
 
 } // namespace qv

@@ -1,0 +1,60 @@
+// The window unit's own property record.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+struct WindowProperties {
+    int32_t formatVersion = 6;
+    int32_t borderStyle = 2;
+    int32_t backPictureMode = 1;
+    uint32_t backColor = 0xFF000000; // the system button-face colour
+    int32_t maximizeButton = 0;
+    int32_t minimizeButton = 1;
+    int32_t controlBox = 1;
+    int32_t startPosition = 1;
+    int32_t movable = 1;
+    int32_t musicPlayMode = 0;
+    int32_t enterMovesFocus = 0;
+    int32_t escCloses = 1;
+    int32_t f1OpensHelp = 0;
+    int32_t helpContext = 0;
+    int32_t showInTaskbar = 1;
+    int32_t dragAnywhere = 0;
+    int32_t shape = 0;
+    int32_t alwaysOnTop = 0;
+    int32_t keepTitleActive = 0;
+    std::string windowClassName;
+    std::string backPicture;
+    std::string icon;
+    std::string backMusic;
+    std::string title;
+    std::string helpFile;
+
+    // Flags act on the value 1 only, except movable and showInTaskbar, which
+    // are switched off by 0 only.
+    static bool on(int32_t flag) { return flag == 1; }
+    bool isMovable() const { return movable != 0; }
+    bool inTaskbar() const { return showInTaskbar != 0; }
+};
+
+// Nothing when the version (as unsigned) is above 6 or the data ends before
+// an int32 or a byte count. A text or block that runs past the end keeps the
+// bytes that are there, and the fields after it keep their defaults.
+std::optional<WindowProperties> readWindowProperties(const void* data, size_t size);
+// Always version 6, all 25 fields.
+std::vector<uint8_t> writeWindowProperties(const WindowProperties& p);
+
+// Centred on a screen of the given size; the division truncates toward zero.
+struct WindowOrigin {
+    int x, y;
+};
+inline WindowOrigin centredOn(int screenW, int screenH, int w, int h) {
+    return WindowOrigin{(screenW - w) / 2, (screenH - h) / 2};
+}
+
+} // namespace qv

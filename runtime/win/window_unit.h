@@ -1,0 +1,62 @@
+// The framework's window unit: the window's own unit of every template window.
+#pragma once
+#include <windows.h>
+#include "runtime/format/window_properties.h"
+#include "runtime/win/component.h"
+
+namespace qv {
+
+class FrameWindow : public UnitObject {
+  public:
+    HWND hwnd() const override { return hwnd_; }
+    uint32_t windowId() const { return windowId_; }
+    const WindowProperties& properties() const { return props_; }
+
+    // The deferred destroy of the framework's destroy command.
+    void markClosing() { closing_ = true; }
+    bool closing() const { return closing_; }
+    void setLoaded() { loaded_ = true; }
+
+    // Key pre-translation before dispatch; true when the message is consumed.
+    bool preTranslate(const MSG& m);
+
+    static UnitObject* create(const CreateParams& p);
+    static FrameWindow* fromHwnd(HWND h);
+    // Shows a created window as its start position says.
+    void show();
+
+  private:
+    static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l);
+    LRESULT handle(UINT m, WPARAM w, LPARAM l);
+    // Raises an event of the window's own unit; true when a handler answered false.
+    bool raise(int32_t event, uint32_t argCount = 0, intptr_t a = 0, intptr_t b = 0,
+               bool* ran = nullptr);
+    void setIcons();
+    void finalDestroy();
+
+    HWND hwnd_ = nullptr;
+    uint32_t windowId_ = 0;
+    uint32_t unitId_ = 0;
+    WindowProperties props_;
+    bool closing_ = false;
+    bool activatedOnce_ = false;
+    bool loaded_ = false;
+    HICON bigIcon_ = nullptr, smallIcon_ = nullptr; // owned
+    HMENU menuBar_ = nullptr;
+};
+
+// The program's "DEFAULT_ICON" at 32 x 32 and 16 x 16, loaded once per process.
+HICON defaultIcon(bool big);
+void destroyDefaultIcons();
+
+// Framework internals used by the window unit.
+namespace framework_internal {
+bool loopEntered();
+bool anyWindowAlive();
+HWND hiddenOwner();
+void windowGone(uint32_t windowId);
+bool handleMenuCommand(uint32_t windowId, uint32_t commandId); // false: pass on
+int holdCount();
+} // namespace framework_internal
+
+} // namespace qv

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <fstream>
+#include <iterator>
+#include "runtime/format/bytes.h"
+#include "runtime/format/template.h"
+#include "runtime/format/unit_id.h"
+#include "shell/window/main_window.h"
+
+namespace {
+
+std::string asset(const char* name) {
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/assets/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+quelvar::MainWindowAssets programAssets() {
+    quelvar::MainWindowAssets a;
+    a.icon = asset("quelvar.ico");
+    a.background = asset("background.jpg");
+    a.logo = asset("logo.png");
+    const char* looks[] = {"normal", "hover", "pressed"};
+    for (int i = 0; i < 3; ++i) {
+        a.captionMinimise[i] = asset((std::string("caption-min-") + looks[i] + ".png").c_str());
+        a.captionClose[i] = asset((std::string("caption-close-") + looks[i] + ".png").c_str());
+    }
+    return a;
+}
+
+// The template as the program stores it, with the placeholder host.
+const std::vector<uint8_t>& programTemplate() {
+    static const std::vector<uint8_t> bytes =
+        qv::writeTemplate(quelvar::describeMainWindow(programAssets(), "www.quelvar.test"));
+    return bytes;
+}
+
+uint32_t u32At(const std::vector<uint8_t>& b, size_t at) {
+    qv::ByteReader r(b.data() + at, 4);
+    uint32_t v = 0;
+    r.u32(v);
+    return v;
+}
+
+} // namespace
+
+TEST(WindowTemplate, ProgramTemplateIsByteExact) {
+    const auto& t = programTemplate();
+    ASSERT_EQ(t.size(), 122014u);
+    EXPECT_EQ(u32At(t, 0), 8u);
+    EXPECT_EQ(u32At(t, 4), 0x52010001u);
+    EXPECT_EQ(u32At(t, 12), 0x00C09F10u);
+    EXPECT_EQ(u32At(t, 16), 0x19010007u);
+    EXPECT_EQ(u32At(t, 28), 8u);
+    EXPECT_EQ(u32At(t, 32), 121978u);
+    const uint32_t ids[] = {0x06010000, 0x2601000D, 0x2601000E, 0x2601000F,
+                            0x26010010, 0x1601000A, 0x16010009, 0x16010002};
+    const uint32_t offsets[] = {0, 4529, 4600, 4671, 4742, 4809, 9242, 9446};
+    const size_t countAt[] = {100, 4629, 4700, 4771, 4842, 4909, 9342, 9546};
+    const uint32_t lengths[] = {4525, 67, 67, 67, 63, 4429, 200, 112464};
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(u32At(t, 36 + 4 * i), ids[i]);
+        EXPECT_EQ(u32At(t, 68 + 4 * i), offsets[i]);
+        EXPECT_EQ(u32At(t, countAt[i]), lengths[i]);
+    }
+}
+
+TEST(WindowTemplate, ReadsBackEveryStoredValue) {
+    const auto& t = programTemplate();
+    auto windows = qv::readTemplate(t.data(), t.size());
+    ASSERT_TRUE(windows);
+    ASSERT_EQ(windows->size(), 1u);
+    const qv::TemplateWindow& w = (*windows)[0];
+    ASSERT_EQ(w.units.size(), 8u);
+    // Property data begins where it should, in the template's own bytes.
+    const auto* base = reinterpret_cast<const char*>(t.data());
+    EXPECT_EQ(w.units[0].properties.data() - base, 215);
+    EXPECT_EQ(w.units[5].properties.data() - base, 5032);
+    EXPECT_EQ(w.units[6].properties.data() - base, 9458);
+    EXPECT_EQ(w.units[7].properties.data() - base, 9660);
+    EXPECT_EQ(w.units[0].properties.size(), 4414u);
+    EXPECT_EQ(w.units[5].properties.size(), 4310u);
+    EXPECT_EQ(w.units[6].properties.size(), 88u);
+    EXPECT_EQ(w.units[7].properties.size(), 112354u);
+
+    const qv::UnitRecord& own = w.units[0];
+    EXPECT_EQ(own.typeCode, qv::type::Window);
+    EXPECT_EQ(own.flags, 1u);
+    EXPECT_EQ((std::vector<int32_t>{own.left, own.top, own.width, own.height}),
+              (std::vector<int32_t>{50, 50, 502, 611}));
+    ASSERT_EQ(own.bindings.size(), 1u);
+    EXPECT_EQ(own.bindings[0].event, 0);
+    EXPECT_EQ(own.bindings[0].handlerRef, 0);
+    EXPECT_EQ(own.cursor, std::string_view("\0\0\0\0", 4));
+
+    struct Menu {
+        uint32_t level, flags;
+        const char* caption;
+        int32_t handler;
+    } const menus[] = {
+        {0, 0, "托盘菜单", -1}, {1, 2, "岚舟匣V2", -1}, {1, 0, "访问官网", 53}, {1, 0, "退出", 7}};
+    for (int i = 0; i < 4; ++i) {
+        const qv::UnitRecord& m = w.units[1 + i];
+        EXPECT_TRUE(m.isMenu);
+        EXPECT_EQ(m.typeCode, qv::type::Menu);
+        EXPECT_EQ(m.level, menus[i].level);
+        EXPECT_EQ(m.menuFlags, menus[i].flags);
+        EXPECT_EQ(m.caption, menus[i].caption);
+        EXPECT_EQ(m.handlerRef, menus[i].handler);
+    }
+    EXPECT_EQ(w.units[5].name, "托盘图标");
+    ASSERT_EQ(w.units[5].bindings.size(), 1u);
+    EXPECT_EQ(w.units[5].bindings[0].event, 2);
+    EXPECT_EQ(w.units[5].bindings[0].handlerRef, 95);
+    EXPECT_EQ(w.units[6].name, "浏览框EX1");
+    EXPECT_EQ((std::vector<int32_t>{w.units[6].left, w.units[6].top, w.units[6].width,
+                                    w.units[6].height}),
+              (std::vector<int32_t>{-6, -13, 515, 638}));
+    EXPECT_EQ(w.units[7].name, "窗口EX1");
+    EXPECT_EQ(w.units[7].typeCode, qv::type::WindowEx);
+}
+
+TEST(WindowTemplate, EveryTemplateCutShortFails) {
+    const auto& t = programTemplate();
+    // Every length that ends inside a header field or a record, and a spread of the rest.
+    for (size_t n = 0; n < t.size(); n += (n < 400 ? 1 : 997)) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(qv::readTemplate(t.data(), n));
+    }
+    EXPECT_FALSE(qv::readTemplate(t.data(), t.size() - 1));
+}
+
+TEST(WindowTemplate, WindowSlotIsIgnored) {
+    std::vector<uint8_t> t = programTemplate();
+    t[8] ^= 0xFF;
+    auto windows = qv::readTemplate(t.data(), t.size());
+    ASSERT_TRUE(windows);
+    EXPECT_EQ((*windows)[0].id, 0x52010001u);
+}
+
+TEST(WindowTemplate, RecordOffsetOutsideTheTableFails) {
+    std::vector<uint8_t> t = programTemplate();
+    t[68 + 4 * 7] = 0xFF; // the skin's record offset
+    t[68 + 4 * 7 + 3] = 0x7F;
+    EXPECT_FALSE(qv::readTemplate(t.data(), t.size()));
+}
+
+TEST(UnitIds, OnlyIdsWithSerialAndClassAreFound) {
+    const auto& t = programTemplate();
+    auto windows = qv::readTemplate(t.data(), t.size());
+    ASSERT_TRUE(windows);
+    EXPECT_TRUE(qv::findWindow(*windows, 0x52010001));
+    EXPECT_FALSE(qv::findWindow(*windows, 0x50010001)); // class 0
+    EXPECT_FALSE(qv::findWindow(*windows, 0x52000000)); // serial 0
+    const qv::TemplateWindow& w = (*windows)[0];
+    EXPECT_EQ(qv::findUnit(w, 0x1601000A), 5);
+    EXPECT_EQ(qv::findUnit(w, 0x00010000), -1);
+    EXPECT_EQ(qv::findUnit(w, 0x06000000), -1);
+    EXPECT_TRUE(qv::isMenuUnitId(0x2601000D));
+    EXPECT_FALSE(qv::isMenuUnitId(0x1601000A));
+    EXPECT_FALSE(qv::isMenuUnitId(0x2201000D));
+}
+
+TEST(WindowTemplate, MenuRunEndsAtTheFirstOtherUnit) {
+    const auto& t = programTemplate();
+    auto windows = qv::readTemplate(t.data(), t.size());
+    ASSERT_TRUE(windows);
+    const qv::MenuRun run = qv::menuRun((*windows)[0]);
+    EXPECT_EQ(run.first, 1u);
+    EXPECT_EQ(run.count, 4u);
+}
