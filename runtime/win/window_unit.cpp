@@ -206,7 +206,8 @@ void FrameWindow::show() {
         break;
     case 3: {
         ShowWindow(hwnd_, SW_SHOWMAXIMIZED);
-        MONITORINFO mi = {sizeof mi};
+        MONITORINFO mi = {};
+        mi.cbSize = sizeof mi;
         if (GetMonitorInfoA(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &mi)) {
             const RECT& wa = mi.rcWork;
             SetWindowPos(hwnd_, nullptr, wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top,

@@ -1,0 +1,401 @@
+// The window framework on Windows: creation from a template, the window
+// unit's styles and events, closing, menus, the loop and the end.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include "runtime/format/bytes.h"
+#include "runtime/format/unit_id.h"
+#include "runtime/format/window_properties.h"
+#include "runtime/win/framework.h"
+
+namespace {
+
+constexpr uint32_t kWin = 0x52010001, kOwn = 0x06010000;
+const char kTitle[] = "岚舟匣Quelvar 随机密码生成器";
+
+std::vector<std::string> g_log;
+void note(std::string s) {
+    g_log.push_back(std::move(s));
+}
+
+HWND mainHwnd() {
+    return qv::testing_hooks::windowHandle(kWin);
+}
+
+intptr_t onEvent(const intptr_t*, uint32_t) {
+    note("created visible=" + std::to_string(IsWindowVisible(mainHwnd()) ? 1 : 0));
+    return 0;
+}
+intptr_t onMoved(const intptr_t*, uint32_t) {
+    return note("moved"), 0;
+}
+intptr_t onResized(const intptr_t*, uint32_t) {
+    return note("resized"), 0;
+}
+intptr_t onCloseRequested(const intptr_t*, uint32_t) {
+    return note("close-requested"), 1;
+}
+intptr_t onCloseQuery(const intptr_t*, uint32_t) {
+    return note("close-query"), 1;
+}
+intptr_t onVisit(const intptr_t*, uint32_t) {
+    return note("visit"), 0;
+}
+intptr_t onExit(const intptr_t*, uint32_t) {
+    return note("exit"), 0;
+}
+
+const qv::HandlerEntry kHandlers[] = {
+    {0, onEvent},      {1, onMoved},  {2, onResized}, {3, onCloseRequested},
+    {4, onCloseQuery}, {53, onVisit}, {7, onExit}};
+
+// A probe component standing in for the kit: a hidden child window per unit
+// that notes its control id and the framework's messages.
+struct Probe : qv::UnitObject {
+    HWND h = nullptr;
+    HWND hwnd() const override { return h; }
+};
+LRESULT CALLBACK probeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == qv::msg::UnitsCreated) note("806F " + std::to_string(GetDlgCtrlID(h)));
+    if (m == qv::msg::CreationDone) note("8076 " + std::to_string(GetDlgCtrlID(h)));
+    return DefWindowProcA(h, m, w, l);
+}
+qv::UnitObject* createProbe(const qv::CreateParams& p) {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = probeProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "QvTestProbe";
+        RegisterClassA(&wc);
+        registered = true;
+    }
+    auto* o = new Probe;
+    o->h = CreateWindowExA(0, "QvTestProbe", "", WS_CHILD | p.style, p.left, p.top, p.width,
+                           p.height, p.parent, reinterpret_cast<HMENU>(INT_PTR(p.controlId)),
+                           GetModuleHandleA(nullptr), nullptr);
+    note("create " + std::to_string(p.controlId) + " style=" + std::to_string(p.style));
+    return o;
+}
+const qv::TypeDescription kProbeTypes[] = {
+    {0x20001, qv::UnitKind::WindowOrControl, true, false, createProbe},
+    {0x2001A, qv::UnitKind::WindowOrControl, true, false, createProbe},
+};
+intptr_t probeNotify(int code, intptr_t, intptr_t) {
+    note("component " + std::to_string(code) +
+         " window=" + std::to_string(IsWindow(mainHwnd()) ? 1 : 0));
+    return 0;
+}
+const qv::Component kProbe = {"probe", probeNotify, kProbeTypes, 2};
+const qv::Component* const kComponents[] = {&qv::kFrameworkComponent, &kProbe};
+
+intptr_t zero() {
+    return 0;
+}
+void nothing() {}
+
+std::vector<uint8_t> g_template;
+
+qv::UnitDesc menuUnit(uint32_t id, uint32_t level, uint32_t flags, const char* caption,
+                      int32_t ref) {
+    qv::UnitDesc u;
+    u.id = id;
+    u.typeCode = qv::type::Menu;
+    u.level = level;
+    u.menuFlags = flags;
+    u.caption = caption;
+    u.handlerRef = ref;
+    return u;
+}
+
+std::vector<uint8_t> testTemplate(std::vector<qv::Binding> bindings, uint32_t windowId = kWin) {
+    qv::WindowDesc w;
+    w.id = windowId;
+    qv::UnitDesc own;
+    own.id = kOwn;
+    own.typeCode = qv::type::Window;
+    own.left = own.top = 50;
+    own.width = 502;
+    own.height = 611;
+    own.flags = 1;
+    own.bindings = std::move(bindings);
+    qv::WindowProperties p;
+    p.escCloses = 0;
+    p.title = kTitle;
+    own.properties = qv::writeWindowProperties(p);
+    w.units.push_back(own);
+    w.units.push_back(menuUnit(0x2601000D, 0, 0, "托盘菜单", -1));
+    w.units.push_back(menuUnit(0x2601000E, 1, 2, "岚舟匣V2", -1));
+    w.units.push_back(menuUnit(0x2601000F, 1, 0, "访问官网", 53));
+    w.units.push_back(menuUnit(0x26010010, 1, 0, "退出", 7));
+    for (uint32_t id : {0x1601000Au, 0x16010009u, 0x16010002u}) {
+        qv::UnitDesc c;
+        c.id = id;
+        c.typeCode = id == 0x16010009 ? 0x2001A : 0x20001;
+        c.width = c.height = 10;
+        c.flags = 1; // visible, but the framework leaves these types hidden
+        w.units.push_back(c);
+    }
+    return qv::writeTemplate({w});
+}
+
+qv::ProgramHeader header() {
+    return {kHandlers,
+            sizeof kHandlers / sizeof kHandlers[0],
+            "",
+            1,
+            g_template.data(),
+            g_template.size(),
+            kComponents,
+            2,
+            zero,
+            nothing};
+}
+
+struct FatalError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Framework : ::testing::Test {
+    qv::ProgramHeader h{};
+    void start(std::vector<qv::Binding> bindings = {{0, 0}, {3, 1}, {4, 2}, {12, 3}, {1, 4}}) {
+        g_template = testTemplate(std::move(bindings));
+        h = header();
+        qv::testing_hooks::fatal = [](std::string_view m, int32_t) {
+            throw FatalError(std::string(m));
+        };
+        qv::RunTimeInit(h);
+        g_log.clear();
+    }
+    void TearDown() override {
+        qv::testing_hooks::reset();
+        qv::testing_hooks::fatal = nullptr;
+    }
+    std::vector<std::string> logFrom(const std::string& first) {
+        auto it = std::find(g_log.begin(), g_log.end(), first);
+        return std::vector<std::string>(it, g_log.end());
+    }
+};
+
+std::vector<std::string> closeEvents() {
+    std::vector<std::string> out;
+    for (const auto& s : g_log)
+        if (s.rfind("close", 0) == 0) out.push_back(s);
+    return out;
+}
+
+void pump() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+} // namespace
+
+// The test program is its own: the framework reads this header.
+const qv::ProgramHeader qv::kProgramHeader = header();
+
+TEST_F(Framework, WindowStylesSizeTitleAndPlace) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    HWND w = mainHwnd();
+    ASSERT_TRUE(IsWindow(w));
+    const DWORD style = GetWindowLongA(w, GWL_STYLE);
+    const DWORD wanted = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    const DWORD relevant = wanted | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_POPUP | WS_DISABLED;
+    EXPECT_EQ(style & relevant, wanted);
+    EXPECT_EQ(GetWindowLongA(w, GWL_EXSTYLE) & ~WS_EX_WINDOWEDGE, 0);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.right - r.left, 502);
+    EXPECT_EQ(r.bottom - r.top, 611);
+    EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 502) / 2);
+    EXPECT_EQ(r.top, (GetSystemMetrics(SM_CYSCREEN) - 611) / 2);
+    char title[64] = {};
+    GetWindowTextA(w, title, sizeof title);
+    EXPECT_STREQ(title, kTitle);
+    EXPECT_EQ(GetWindow(w, GW_OWNER), nullptr);
+    EXPECT_TRUE(IsWindowVisible(w));
+}
+
+TEST_F(Framework, CreationOrderIdsStackingAndFirstEvents) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    // Units from the last to the first, 100 apart by 10; none disabled or shown.
+    // The show itself may move and size the window again; those are not the
+    // creation's own events.
+    auto log = logFrom("create 100 style=0");
+    const auto showEvents = std::find(log.begin() + 9, log.end(), "8076 100");
+    log.erase(std::remove_if(log.begin() + 9, showEvents,
+                             [](const std::string& s) { return s == "moved" || s == "resized"; }),
+              showEvents);
+    EXPECT_EQ(log, (std::vector<std::string>{"create 100 style=0", "create 110 style=0",
+                                             "create 120 style=0", "806F 100", "806F 110",
+                                             "806F 120", "created visible=0", "moved", "resized",
+                                             "8076 100", "8076 110", "8076 120"}));
+    HWND w = mainHwnd();
+    // Stored order stacks top to bottom: tray icon (120), web view (110), skin (100).
+    HWND top = GetWindow(w, GW_CHILD);
+    EXPECT_EQ(GetDlgCtrlID(top), 120);
+    EXPECT_EQ(GetDlgCtrlID(GetWindow(top, GW_HWNDNEXT)), 110);
+    EXPECT_EQ(GetDlgCtrlID(GetWindow(GetWindow(top, GW_HWNDNEXT), GW_HWNDNEXT)), 100);
+    for (HWND c = top; c; c = GetWindow(c, GW_HWNDNEXT))
+        EXPECT_FALSE(IsWindowVisible(c));
+}
+
+TEST_F(Framework, LoadingAnExistingWindowOnlyActivatesIt) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    HWND w = mainHwnd();
+    g_log.clear();
+    EXPECT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    EXPECT_EQ(mainHwnd(), w);
+    EXPECT_EQ(std::count_if(g_log.begin(), g_log.end(),
+                            [](const std::string& s) { return s.rfind("create", 0) == 0; }),
+              0);
+}
+
+TEST_F(Framework, MenuBarCarriesTheCommandIds) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    HMENU bar = GetMenu(mainHwnd());
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(GetMenuItemCount(bar), 1);
+    HMENU drop = GetSubMenu(bar, 0);
+    ASSERT_EQ(GetMenuItemCount(drop), 3);
+    EXPECT_EQ(GetMenuItemID(drop, 0), 20001u);
+    EXPECT_EQ(GetMenuItemID(drop, 1), 20002u);
+    EXPECT_EQ(GetMenuItemID(drop, 2), 20003u);
+    EXPECT_TRUE(GetMenuState(drop, 0, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(drop, 1, MF_BYPOSITION) & MF_GRAYED);
+}
+
+TEST_F(Framework, MenuCommandsReachTheirHandlers) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    g_log.clear();
+    for (WPARAM id : {20000, 20001, 20002, 20003, 20004, 57600})
+        SendMessageA(mainHwnd(), WM_COMMAND, id, 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"visit", "exit"}));
+}
+
+TEST_F(Framework, CloseAsksBothClosingEventsThenDestroys) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    HWND w = mainHwnd();
+    g_log.clear();
+    SendMessageA(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(closeEvents(), (std::vector<std::string>{"close-requested", "close-query"}));
+    EXPECT_FALSE(IsWindow(w));
+    // The unit table is back at its stored state.
+    EXPECT_EQ(qv::NotifySystem(qv::notify::UnitObjectOrNull, kWin, 0x1601000A), 0);
+    EXPECT_EQ(qv::NotifySystem(qv::notify::UnitObjectOrNull, kWin, 0), 0);
+}
+
+TEST_F(Framework, DeferredDestroyNeedsTheClosingMarkAndAsksNothing) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    HWND w = mainHwnd();
+    g_log.clear();
+    SendMessageA(w, qv::msg::DeferredDestroy, 0, 0);
+    EXPECT_TRUE(IsWindow(w));
+    const qv::TaggedValue args[] = {qv::unitRef(kWin, kOwn, qv::type::Window), {}};
+    qv::TaggedValue result;
+    qv::DestroyWindowCommand(&result, 2, args);
+    EXPECT_TRUE(IsWindow(w)); // posted, not yet handled
+    pump();
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_TRUE(closeEvents().empty());
+}
+
+TEST_F(Framework, CommandsOnAWindowThatIsNotLoadedAreFatal) {
+    start();
+    const qv::TaggedValue args[] = {qv::unitRef(0x52010002, kOwn, qv::type::Window)};
+    qv::TaggedValue result;
+    try {
+        qv::DestroyWindowCommand(&result, 1, args);
+        FAIL() << "no fatal error";
+    } catch (const FatalError& e) {
+        EXPECT_STREQ(e.what(),
+                     "运行时出错!\r\n\r\n错误信息：指定窗口或窗口组件不存在或尚未载入\r\n");
+    }
+}
+
+TEST_F(Framework, AQuitWhileTheWindowLivesEndsTheLoopWithItsCode) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    PostQuitMessage(5);
+    qv::RunMessageLoop();
+    EXPECT_EQ(qv::LastMessageCode(), 5);
+    EXPECT_TRUE(IsWindow(mainHwnd()));
+}
+
+TEST_F(Framework, TheLastWindowGoneEndsTheLoopWithZero) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    PostMessageA(mainHwnd(), WM_CLOSE, 0, 0);
+    qv::RunMessageLoop();
+    EXPECT_EQ(qv::LastMessageCode(), 0);
+    EXPECT_FALSE(IsWindow(mainHwnd()));
+}
+
+namespace {
+void releaseGlobals() {
+    note("release window=" + std::to_string(IsWindow(mainHwnd()) ? 1 : 0));
+}
+} // namespace
+
+TEST_F(Framework, EndRunsTheReleaseRoutineOnceBeforeTheComponentsHearTheEnd) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    qv::RegisterAtExit(releaseGlobals);
+    qv::RegisterAtExit(releaseGlobals);
+    g_log.clear();
+    qv::EndProgram(0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"release window=0", "component 6 window=0"}));
+    EXPECT_EQ(qv::testing_hooks::hiddenOwner(), nullptr);
+}
+
+TEST_F(Framework, AnUnreadableTemplateIsFatal) {
+    g_template = testTemplate({});
+    g_template.resize(g_template.size() - 1);
+    h = header();
+    qv::testing_hooks::fatal = [](std::string_view m, int32_t) {
+        throw FatalError(std::string(m));
+    };
+    try {
+        qv::RunTimeInit(h);
+        FAIL() << "no fatal error";
+    } catch (const FatalError& e) {
+        EXPECT_STREQ(e.what(), "运行时出错!\r\n\r\n错误信息：载入窗口模板数据段出错!\r\n");
+    }
+}
+
+TEST_F(Framework, TheHiddenOwnerIsAnInvisibleToolWindow) {
+    start();
+    HWND o = qv::testing_hooks::hiddenOwner();
+    ASSERT_TRUE(IsWindow(o));
+    EXPECT_EQ(GetWindowLongA(o, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(IsWindowVisible(o));
+}
+
+TEST_F(Framework, OutsideRoutinesAnswerZero) {
+    start();
+    EXPECT_EQ(qv::LookUpOutsideRoutine(0, "anything"), 0);
+    EXPECT_EQ(qv::LookUpOutsideRoutine(1, "anything"), 0);
+    EXPECT_EQ(qv::LookUpOutsideRoutine(0, "again"), 0);
+}
+
+TEST_F(Framework, CurrentDirectoryIsTheProgramFolder) {
+    SetCurrentDirectoryA("C:\\");
+    start();
+    char exe[MAX_PATH], cwd[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    *strrchr(exe, '\\') = 0;
+    GetCurrentDirectoryA(MAX_PATH, cwd);
+    EXPECT_STREQ(cwd, exe);
+}
