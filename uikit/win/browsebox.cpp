@@ -1,0 +1,324 @@
+#include "uikit/win/browsebox.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "uikit/win/qv_ui.h"
+
+namespace qv::ui {
+
+namespace {
+
+// Transparent white: what the element surface is cleared to before a paint.
+constexpr uint32_t kClear = 0x00FFFFFF;
+// Stands in for the built-in frame's picture, which this geometry never shows.
+constexpr uint32_t kFrameBand = 0xFFD8D8D8;
+
+// The views whose paint timer runs, by the thread timer's id.
+std::vector<std::pair<UINT_PTR, Browsebox*>> g_timers;
+
+bool keyDown(int virtualKey) {
+    return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
+}
+
+void registerClass(WNDPROC proc) {
+    static bool done = false;
+    if (done) return;
+    WNDCLASSA wc = {};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = Browsebox::kClassName;
+    done = RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+std::wstring toWide(std::string_view ansi) {
+    const std::string text(ansi); // terminated
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    if (n <= 1) return {};
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), n);
+    wide.resize(static_cast<size_t>(n) - 1);
+    return wide;
+}
+
+} // namespace
+
+UnitObject* Browsebox::create(const CreateParams& params) {
+    wke::loadLibrary();
+    registerClass(&Browsebox::windowProc);
+    const DWORD style = (params.style | WS_CHILD | WS_CLIPSIBLINGS) & ~WS_VISIBLE;
+    HWND hwnd = CreateWindowExA(0, kClassName, "", style, params.left, params.top, params.width,
+                                params.height, params.parent,
+                                reinterpret_cast<HMENU>(static_cast<intptr_t>(params.controlId)),
+                                GetModuleHandleA(nullptr), nullptr);
+    if (!hwnd) return nullptr;
+    auto* box = new Browsebox(hwnd, params);
+    box->start(params);
+    return box;
+}
+
+Browsebox::Browsebox(HWND hwnd, const CreateParams& params)
+    : hwnd_(hwnd), windowId_(params.windowId), unitId_(params.unitId) {
+    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+Browsebox::~Browsebox() {
+    tearDown();
+}
+
+void Browsebox::start(const CreateParams& params) {
+    const std::string_view data(reinterpret_cast<const char*>(params.data),
+                                params.data ? params.size : 0);
+    const BrowseboxExProperties props = readBrowseboxExProperties(data);
+
+    wke::init();
+    view_ = wke::createWebView();
+    wke::globalExec(view_);
+    wke::setTransparent(view_, props.transparentBackground != 0);
+    wke::setCookieEnabled(view_, props.cookiesEnabled != 0);
+    wke::setMediaVolume(view_, static_cast<float>(props.mediaVolume) / 10.0f);
+    wke::setZoomFactor(view_, static_cast<float>(props.zoom) / 10.0f);
+
+    margins_ = browseboxFrameMargins(props);
+
+    // The element: joining the scene hands it its surface, which sizes the
+    // page and paints it for the first time.
+    setOpacity(static_cast<uint8_t>(std::clamp<int32_t>(props.elementOpacity, 0, 255)));
+    setDisabled(props.elementDisabled != 0);
+    setVisible(props.elementVisible != 0);
+    if (Scene* scene = Scene::attach(params.parent))
+        scene->add(this, RECT{params.left, params.top, params.left + params.width,
+                              params.top + params.height});
+
+    handlers_.table = {&Browsebox::titleChanged, &Browsebox::urlChanged};
+    handlers_.owner = this;
+    wke::setClientHandler(view_, &handlers_.table);
+
+    load(props);
+    if (visible()) startTimer();
+}
+
+void Browsebox::load(const BrowseboxExProperties& props) {
+    if (!props.address.empty()) {
+        const std::wstring address = toWide(props.address);
+        if (GetFileAttributesW(address.c_str()) != INVALID_FILE_ATTRIBUTES)
+            wke::loadFileW(view_, address.c_str());
+        else
+            wke::loadURLW(view_, address.c_str());
+        return;
+    }
+    if (props.html.empty()) {
+        wke::loadHTML(view_, nullptr);
+        return;
+    }
+    // The block's bytes as they are, with two zero bytes after them so that
+    // neither a narrow nor a wide reading runs past the end.
+    std::string html(props.html);
+    html.append(2, '\0');
+    wke::loadHTML(view_, html.c_str());
+}
+
+void Browsebox::tearDown() {
+    if (tornDown_) return;
+    tornDown_ = true;
+    stopTimer();
+    if (Scene* s = scene()) s->remove(this); // the element and its frame
+    pageBitmap_.reset();
+    wke::destroyWebView(view_);
+    view_ = nullptr;
+    wke::shutdown();
+}
+
+void Browsebox::startTimer() {
+    if (timer_) return;
+    timer_ = SetTimer(nullptr, 0, kPaintMs, &Browsebox::timerProc);
+    if (timer_) g_timers.emplace_back(timer_, this);
+}
+
+void Browsebox::stopTimer() {
+    if (!timer_) return;
+    KillTimer(nullptr, timer_);
+    std::erase_if(g_timers, [this](const auto& t) { return t.second == this; });
+    timer_ = 0;
+}
+
+void CALLBACK Browsebox::timerProc(HWND, UINT, UINT_PTR id, DWORD) {
+    for (const auto& [timer, box] : g_timers)
+        if (timer == id) {
+            box->paint();
+            return;
+        }
+}
+
+void Browsebox::surfaceReady() {
+    if (!surface()) return;
+    page_ = pageSizeFor(width(), height(), margins_);
+    wke::resize(view_, page_.width, page_.height);
+    pageBitmap_.reset();
+    pageBitmap_.create(page_.width, page_.height);
+    paint();
+}
+
+void Browsebox::paint() {
+    Surface& s = surface();
+    if (!s || !view_ || !wke::isDirty(view_)) return;
+    s.fill(kClear);
+    drawFrame();
+    if (pageBitmap_) {
+        wke::paint(view_, pageBitmap_.pixels(), 0);
+        BitBlt(s.dc(), margins_.left, margins_.top, page_.width, page_.height, pageBitmap_.dc(), 0,
+               0, SRCCOPY);
+    }
+    redraw();
+}
+
+void Browsebox::drawFrame() {
+    if (margins_ == Margins{}) return;
+    Surface& s = surface();
+    const int w = s.width(), h = s.height();
+    const int pageBottom = margins_.top + page_.height;
+    s.fill(RECT{0, 0, w, margins_.top}, kFrameBand);
+    s.fill(RECT{0, pageBottom, w, h}, kFrameBand);
+    s.fill(RECT{0, margins_.top, margins_.left, pageBottom}, kFrameBand);
+    s.fill(RECT{margins_.left + page_.width, margins_.top, w, pageBottom}, kFrameBand);
+}
+
+void Browsebox::raise(int32_t event, intptr_t first, intptr_t second) {
+    raiseEvent(windowId_, unitId_, event, first, second);
+}
+
+void Browsebox::pointer(PointerInput input, const MouseInput& in, int32_t event) {
+    const EngineMouseCall call = routePointer(input, elementToPage(in.at, margins_), page_,
+                                              keyDown(VK_SHIFT), keyDown(VK_CONTROL), held_);
+    if (Scene* s = scene()) {
+        if (call.capture == CaptureChange::Take) s->capture(this);
+        if (call.capture == CaptureChange::Release) s->release(this);
+    }
+    if (call.pass) wke::mouseEvent(view_, call.message, call.x, call.y, call.flags);
+    raise(event, static_cast<intptr_t>(in.wParam), MAKELPARAM(in.at.x, in.at.y));
+}
+
+bool Browsebox::mouse(const MouseInput& in) {
+    namespace ev = browsebox_event;
+    const intptr_t where = MAKELPARAM(in.at.x, in.at.y);
+    switch (in.action) {
+    case MouseAction::Move:
+        pointer(PointerInput::Move, in, ev::MouseMoved);
+        break;
+    case MouseAction::LeftDown:
+        pointer(PointerInput::LeftDown, in, ev::LeftPressed);
+        break;
+    case MouseAction::LeftUp:
+        pointer(PointerInput::LeftUp, in, ev::LeftReleased);
+        break;
+    case MouseAction::RightDown:
+        pointer(PointerInput::RightDown, in, ev::RightPressed);
+        break;
+    case MouseAction::RightUp:
+        pointer(PointerInput::RightUp, in, ev::RightReleased);
+        break;
+    case MouseAction::Wheel: {
+        const Point p = elementToPage(in.at, margins_);
+        wke::mouseWheel(view_, p.x, p.y, wheelDelta(in.wParam),
+                        mouseFlags(held_, keyDown(VK_SHIFT), keyDown(VK_CONTROL)));
+        raise(ev::Wheel, static_cast<intptr_t>(in.wParam), where);
+        break;
+    }
+    case MouseAction::LeftDouble: // double-clicks and crossings stay with the unit
+        raise(ev::LeftDoubleClicked, static_cast<intptr_t>(in.wParam), where);
+        break;
+    case MouseAction::RightDouble:
+        raise(ev::RightDoubleClicked, static_cast<intptr_t>(in.wParam), where);
+        break;
+    case MouseAction::Enter:
+        raise(ev::PointerEntered, 0, where);
+        break;
+    case MouseAction::Leave:
+        raise(ev::PointerLeft, 0, where);
+        break;
+    }
+    return true;
+}
+
+bool Browsebox::key(UINT msg, WPARAM wp, LPARAM lp) {
+    const unsigned code = static_cast<unsigned>(wp);
+    switch (msg) {
+    case WM_KEYDOWN:
+        wke::keyDown(view_, code, keyFlags(keyDown(VK_SHIFT), keyDown(VK_CONTROL)), false);
+        raise(browsebox_event::Key, static_cast<intptr_t>(wp), lp);
+        return true;
+    case WM_KEYUP:
+        wke::keyUp(view_, code, keyFlags(keyDown(VK_SHIFT), keyDown(VK_CONTROL)), false);
+        raise(browsebox_event::Key, static_cast<intptr_t>(wp), lp);
+        return true;
+    case WM_CHAR:
+        if (static_cast<int>(code) > 0)
+            wke::keyPress(view_, code, charFlags(static_cast<uint32_t>(lp)), false);
+        raise(browsebox_event::Character, static_cast<intptr_t>(wp), lp);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Browsebox::imeResult(const wchar_t* units, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        wke::keyPress(view_, static_cast<unsigned>(units[i]), 0, false);
+        raise(browsebox_event::Character, static_cast<intptr_t>(units[i]), 0);
+    }
+    return true;
+}
+
+void Browsebox::focusChanged(bool gained) {
+    if (gained) {
+        wke::focus(view_);
+    } else {
+        wke::unfocus(view_);
+        held_ = {};
+    }
+    raise(browsebox_event::Focus, gained ? 1 : 0, 0);
+}
+
+void Browsebox::visibilityChanged(bool shown) {
+    if (tornDown_) return;
+    if (!shown) {
+        stopTimer();
+        return;
+    }
+    if (!scene()) return; // not in a scene yet: creation starts the timer
+    startTimer();
+    paint();
+}
+
+void __cdecl Browsebox::titleChanged(const wke::ClientHandler* table, const void* title) {
+    const auto* h = reinterpret_cast<const Handlers*>(table);
+    if (h && h->owner && h->owner->scene())
+        h->owner->raise(browsebox_event::TitleChanged, reinterpret_cast<intptr_t>(table),
+                        reinterpret_cast<intptr_t>(title));
+}
+
+void __cdecl Browsebox::urlChanged(const wke::ClientHandler* table, const void* url) {
+    const auto* h = reinterpret_cast<const Handlers*>(table);
+    if (h && h->owner && h->owner->scene())
+        h->owner->raise(browsebox_event::UrlChanged, reinterpret_cast<intptr_t>(table),
+                        reinterpret_cast<intptr_t>(url));
+}
+
+LRESULT CALLBACK Browsebox::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* box = reinterpret_cast<Browsebox*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (box && msg == WM_DESTROY) box->tearDown();
+    if (box && msg == WM_NCDESTROY) {
+        const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        unitDestroyed(box->windowId_, box->unitId_);
+        delete box;
+        return r;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+} // namespace qv::ui
