@@ -1,0 +1,17 @@
+#!/bin/bash
+# The program starts, shows its window centred at 502 x 611 with its title,
+# and ends with exit code 0 when the window is closed (Alt+F4).
+. "$(dirname "$0")/lib.sh"
+e2e_start "$QV_BUILD/quelvar.exe"
+w=$(e2e_window Quelvar) || fail "no window titled ...Quelvar..."
+eval "$(xdotool getwindowgeometry --shell "$w")"
+read -r sw sh < <(xdotool getdisplaygeometry)
+[ "$WIDTH" = 502 ] && [ "$HEIGHT" = 611 ] || fail "size ${WIDTH}x$HEIGHT"
+[ "$X" = $(((sw - 502) / 2)) ] && [ "$Y" = $(((sh - 611) / 2)) ] || fail "placed at $X,$Y"
+name=$(xdotool getwindowname "$w")
+[ "$name" = "岚舟匣Quelvar 随机密码生成器" ] || fail "title '$name'"
+sleep 1
+e2e_press "$w" alt+F4
+rc=$(e2e_wait_rc 20)
+[ "$rc" = 0 ] || fail "exit code $rc"
+echo "ok: centred at $X,$Y, 502x611, exit 0"
