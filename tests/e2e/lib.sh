@@ -103,3 +103,48 @@ for line in open(sys.argv[1], encoding="latin-1"):
         print(s.replace("\\r", "\r").replace("\\n", "\n").replace("\r\n", "|"))
 PY
 }
+
+# e2e_winpath PATH: the path as Wine's programs see it (Z: is the root).
+e2e_winpath() {
+    local p="Z:$1"
+    echo "${p//\//\\}"
+}
+
+# e2e_tray_icon: "X Y" of the first icon in Wine's own tray window.
+e2e_tray_icon() {
+    local t
+    t=$(e2e_window "Wine System Tray" 20) || return 1
+    eval "$(xdotool getwindowgeometry --shell "$t")"
+    echo "$((X + 12)) $((Y + 32))"
+}
+
+# e2e_popup_at X Y: right-clicks there and prints the pop-up menu's window id.
+e2e_popup_at() {
+    local before after m i
+    before=$(xdotool search --onlyvisible --name "" 2>/dev/null | sort)
+    xdotool mousemove "$1" "$2"
+    sleep 0.2
+    xdotool mousedown 3
+    sleep 0.3
+    xdotool mouseup 3
+    for i in $(seq 40); do
+        after=$(xdotool search --onlyvisible --name "" 2>/dev/null | sort)
+        m=$(comm -13 <(echo "$before") <(echo "$after") | head -n 1)
+        [ -n "$m" ] && { echo "$m"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_menu_row MENU ROW ROWS: the screen point at the middle of a menu row.
+e2e_menu_row() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$((X + WIDTH / 2)) $((Y + 3 + (HEIGHT - 6) * (2 * $2 - 1) / (2 * $3)))"
+}
+
+# e2e_darkest X Y W H: the lowest red+green+blue sum in a screen rectangle.
+e2e_darkest() {
+    import -window root -crop "${3}x${4}+$1+$2" -depth 8 txt:- 2>/dev/null |
+        sed -n 's/.*(\s*\([0-9.]*\),\s*\([0-9.]*\),\s*\([0-9.]*\).*/\1 \2 \3/p' |
+        awk 'BEGIN{m=999} {s=$1+$2+$3; if (s<m) m=s} END{print int(m)}'
+}
