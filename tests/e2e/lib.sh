@@ -96,11 +96,25 @@ e2e_dismiss() {
 e2e_box_texts() {
     python3 - "$1" <<'PY'
 import re, sys
+def unescape(s):
+    out, i = [], 0
+    while i < len(s):
+        if s[i] == "\\" and i + 1 < len(s):
+            c = s[i + 1]
+            if re.match(r"[0-9a-fA-F]{4}", s[i + 1:i + 5]):
+                out.append(chr(int(s[i + 1:i + 5], 16)))
+                i += 5
+                continue
+            out.append({"r": "\r", "n": "\n", "t": "\t"}.get(c, c))
+            i += 2
+            continue
+        out.append(s[i])
+        i += 1
+    return "".join(out)
 for line in open(sys.argv[1], encoding="latin-1"):
     m = re.search(r'MSGBOX_OnInit L"(.*)"', line)
     if m:
-        s = re.sub(r"\\([0-9a-f]{4})", lambda x: chr(int(x.group(1), 16)), m.group(1))
-        print(s.replace("\\r", "\r").replace("\\n", "\n").replace("\r\n", "|"))
+        print(unescape(m.group(1)).replace("\r\n", "|"))
 PY
 }
 

@@ -14,11 +14,12 @@ menu=$(e2e_popup_at "$ix" "$iy") || fail "no pop-up menu"
 eval "$(xdotool getwindowgeometry --shell "$menu")"
 row=$(((HEIGHT - 6) / 3))
 [ "$row" -ge 12 ] && [ "$row" -le 26 ] || fail "pop-up of ${WIDTH}x$HEIGHT is not three rows"
-# Row 1 is drawn greyed: nothing in it is as dark as the others' text.
+# Row 1 is drawn greyed (grey text, never darker than 128 a channel); the
+# other rows' text is black.
 g1=$(e2e_darkest $((X + 4)) $((Y + 3)) $((WIDTH - 8)) "$row")
 g2=$(e2e_darkest $((X + 4)) $((Y + 3 + row)) $((WIDTH - 8)) "$row")
 g3=$(e2e_darkest $((X + 4)) $((Y + 3 + 2 * row)) $((WIDTH - 8)) "$row")
-[ "$g2" -lt 150 ] && [ "$g3" -lt 150 ] && [ "$g1" -gt $((g2 + 150)) ] ||
+[ "$g1" -ge 350 ] && [ "$g2" -lt 300 ] && [ "$g3" -lt 300 ] ||
     fail "rows' darkest pixels $g1 $g2 $g3: the first is not greyed"
 read -r mx my < <(e2e_menu_row "$menu" 2 3)
 xdotool mousemove "$mx" "$my"
