@@ -1,6 +1,6 @@
 #!/bin/bash
 # The program starts, shows its window centred at 502 x 611 with its title,
-# and ends with exit code 0 when the window is closed (Alt+F4).
+# and ends with exit code 0 when the window is closed (Alt+F4, the close button).
 . "$(dirname "$0")/lib.sh"
 e2e_start "$QV_BUILD/quelvar.exe"
 w=$(e2e_window Quelvar) || fail "no window titled ...Quelvar..."
@@ -14,4 +14,15 @@ sleep 1
 e2e_press "$w" alt+F4
 rc=$(e2e_wait_rc 20)
 [ "$rc" = 0 ] || fail "exit code $rc"
-echo "ok: centred at $X,$Y, 502x611, exit 0"
+# Again, ended by the skin's close button.
+rm -f "$WORK/rc"
+e2e_start "$QV_BUILD/quelvar.exe"
+w=$(e2e_window Quelvar) || fail "no window the second time"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$w")"
+xdotool mousemove $((X + 482)) $((Y + 10))
+sleep 0.3
+xdotool click 1
+rc=$(e2e_wait_rc 20)
+[ "$rc" = 0 ] || fail "exit code $rc after the close button"
+echo "ok: centred at $X,$Y, 502x611; Alt+F4 and the close button each end with 0"
