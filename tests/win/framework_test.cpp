@@ -2,6 +2,7 @@
 // unit's styles and events, closing, menus, the loop and the end.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,9 +48,15 @@ intptr_t onExit(const intptr_t*, uint32_t) {
     return note("exit"), 0;
 }
 
-const qv::HandlerEntry kHandlers[] = {
-    {0, onEvent},      {1, onMoved},  {2, onResized}, {3, onCloseRequested},
-    {4, onCloseQuery}, {53, onVisit}, {7, onExit}};
+intptr_t onKeyDown(const intptr_t* a, uint32_t n) {
+    note("key " + std::to_string(n ? a[0] : -1));
+    if (n && a[0] == VK_F1) PostQuitMessage(0); // the last key of the test
+    return 0;
+}
+
+const qv::HandlerEntry kHandlers[] = {{0, onEvent},          {1, onMoved},      {2, onResized},
+                                      {3, onCloseRequested}, {4, onCloseQuery}, {53, onVisit},
+                                      {7, onExit},           {5, onKeyDown}};
 
 // A probe component standing in for the kit: a hidden child window per unit
 // that notes its control id and the framework's messages.
@@ -110,6 +117,22 @@ qv::UnitDesc menuUnit(uint32_t id, uint32_t level, uint32_t flags, const char* c
     return u;
 }
 
+// The program's icon, from the assets beside the build folder.
+std::string programIcon() {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string p = path;
+    p = p.substr(0, p.rfind('\\') + 1) + "..\\..\\assets\\quelvar.ico";
+    std::string bytes;
+    if (FILE* f = std::fopen(p.c_str(), "rb")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            bytes.append(buf, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
 std::vector<uint8_t> testTemplate(std::vector<qv::Binding> bindings, uint32_t windowId = kWin) {
     qv::WindowDesc w;
     w.id = windowId;
@@ -124,6 +147,7 @@ std::vector<uint8_t> testTemplate(std::vector<qv::Binding> bindings, uint32_t wi
     qv::WindowProperties p;
     p.escCloses = 0;
     p.title = kTitle;
+    p.icon = programIcon();
     own.properties = qv::writeWindowProperties(p);
     w.units.push_back(own);
     w.units.push_back(menuUnit(0x2601000D, 0, 0, "托盘菜单", -1));
@@ -398,4 +422,35 @@ TEST_F(Framework, CurrentDirectoryIsTheProgramFolder) {
     *strrchr(exe, '\\') = 0;
     GetCurrentDirectoryA(MAX_PATH, cwd);
     EXPECT_STREQ(cwd, exe);
+}
+
+TEST_F(Framework, TheWindowCarriesTheShieldAsBigAndSmallIcon) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    HICON big = reinterpret_cast<HICON>(SendMessageA(mainHwnd(), WM_GETICON, ICON_BIG, 0));
+    HICON small = reinterpret_cast<HICON>(SendMessageA(mainHwnd(), WM_GETICON, ICON_SMALL, 0));
+    ASSERT_TRUE(big);
+    ASSERT_TRUE(small);
+    ICONINFO ii = {};
+    ASSERT_TRUE(GetIconInfo(big, &ii));
+    BITMAP bm = {};
+    GetObjectA(ii.hbmColor ? ii.hbmColor : ii.hbmMask, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 32);
+    if (ii.hbmColor) DeleteObject(ii.hbmColor);
+    if (ii.hbmMask) DeleteObject(ii.hbmMask);
+}
+
+TEST_F(Framework, TabIsConsumedWhileEscEnterAndF1PassOn) {
+    start({{-9, 5}});
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    pump();
+    ASSERT_EQ(qv::testing_hooks::events()->holdCount(), 0);
+    ASSERT_TRUE(qv::testing_hooks::events()->find(kWin, 0, -9));
+    g_log.clear();
+    for (WPARAM key : {VK_TAB, VK_ESCAPE, VK_RETURN, VK_F1})
+        PostMessageA(mainHwnd(), WM_KEYDOWN, key, 1);
+    qv::RunMessageLoop();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"key " + std::to_string(VK_ESCAPE),
+                                               "key " + std::to_string(VK_RETURN),
+                                               "key " + std::to_string(VK_F1)}));
 }
