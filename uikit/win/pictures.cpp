@@ -4,8 +4,12 @@
 
 #include <gdiplus.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "uikit/format/material_pack.h"
 
@@ -17,9 +21,10 @@ using Gdiplus::Ok;
 
 namespace {
 
-// Decoded pictures by ContentKey, for as long as an item holds them.
-std::unordered_map<uint32_t, std::weak_ptr<const Picture>>& sharedPictures() {
-    static std::unordered_map<uint32_t, std::weak_ptr<const Picture>> pictures;
+// Decoded pictures by ContentKey, for as long as an item holds them (a
+// handful per process: a list does).
+std::vector<std::pair<uint32_t, std::weak_ptr<const Picture>>>& sharedPictures() {
+    static std::vector<std::pair<uint32_t, std::weak_ptr<const Picture>>> pictures;
     return pictures;
 }
 
@@ -40,6 +45,97 @@ IStream* streamOf(std::string_view file) {
         return nullptr;
     }
     return stream;
+}
+
+// Pixels of a bitmap as premultiplied 0xAARRGGBB values, rows `stride`
+// values apart, for as long as the lock lives.
+class Pixels {
+  public:
+    Pixels(const Picture& p, UINT mode) : bitmap_(p.bitmap()) {
+        Gdiplus::GpRect all(0, 0, p.width(), p.height());
+        locked_ = gp::GdipBitmapLockBits(bitmap_, &all, mode, PixelFormat32bppPARGB, &data_) == Ok;
+    }
+    ~Pixels() {
+        if (locked_) gp::GdipBitmapUnlockBits(bitmap_, &data_);
+    }
+    explicit operator bool() const { return locked_; }
+    uint32_t* row(int y) const {
+        return reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data_.Scan0) +
+                                           static_cast<ptrdiff_t>(y) * data_.Stride);
+    }
+
+  private:
+    Gdiplus::GpBitmap* bitmap_;
+    Gdiplus::BitmapData data_ = {};
+    bool locked_ = false;
+};
+
+std::wstring wideFromGbk(std::string_view text) {
+    if (text.empty() || text.size() > 0x7FFFFFFF) return {};
+    const int n =
+        MultiByteToWideChar(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0) return {};
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(936, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+// One pass of a box blur of radius r along rows (step 1) or columns.
+void boxBlur(std::vector<int>& v, int width, int height, int r, bool rows) {
+    const int lines = rows ? height : width, length = rows ? width : height;
+    const int step = rows ? 1 : width;
+    std::vector<int> line(static_cast<size_t>(length));
+    for (int l = 0; l < lines; ++l) {
+        int* at = v.data() + (rows ? l * width : l);
+        for (int i = 0; i < length; ++i)
+            line[static_cast<size_t>(i)] = at[i * step];
+        int sum = 0;
+        for (int i = -r; i <= r; ++i)
+            if (i >= 0 && i < length) sum += line[static_cast<size_t>(i)];
+        for (int i = 0; i < length; ++i) {
+            at[i * step] = sum / (2 * r + 1);
+            const int out = i - r, in = i + r + 1;
+            if (out >= 0) sum -= line[static_cast<size_t>(out)];
+            if (in < length) sum += line[static_cast<size_t>(in)];
+        }
+    }
+}
+
+// The halo of a glyph mask: the mask blurred, strengthened, at `alpha`.
+std::vector<int> haloOf(std::vector<int> mask, int width, int height, int blur, uint8_t alpha) {
+    const int r = std::max(1, blur / 2);
+    for (int pass = 0; pass < 2; ++pass) {
+        boxBlur(mask, width, height, r, true);
+        boxBlur(mask, width, height, r, false);
+    }
+    for (int& a : mask)
+        a = std::min(255, a * 2) * alpha / 255;
+    return mask;
+}
+
+struct StringFormat {
+    Gdiplus::GpStringFormat* format = nullptr;
+    StringFormat() {
+        if (gp::GdipCreateStringFormat(Gdiplus::StringFormatFlagsNoWrap |
+                                           Gdiplus::StringFormatFlagsMeasureTrailingSpaces,
+                                       LANG_NEUTRAL, &format) != Ok) {
+            format = nullptr;
+            return;
+        }
+        gp::GdipSetStringFormatAlign(format, Gdiplus::StringAlignmentNear);
+        gp::GdipSetStringFormatLineAlign(format, Gdiplus::StringAlignmentCenter);
+    }
+    ~StringFormat() {
+        if (format) gp::GdipDeleteStringFormat(format);
+    }
+};
+
+Gdiplus::GpFont* regularFont(Gdiplus::GpFontFamily* family, float pixels) {
+    Gdiplus::GpFont* font = nullptr;
+    if (gp::GdipCreateFont(family, pixels, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel, &font) !=
+        Ok)
+        return nullptr;
+    return font;
 }
 
 } // namespace
@@ -78,8 +174,7 @@ std::unique_ptr<Picture> decodePicture(std::string_view file) {
     std::unique_ptr<Picture> picture;
     UINT w = 0, h = 0;
     if (status == Ok && decoded && gp::GdipGetImageWidth(decoded, &w) == Ok &&
-        gp::GdipGetImageHeight(decoded, &h) == Ok && w > 0 && h > 0 && w <= 0x7FFF &&
-        h <= 0x7FFF) {
+        gp::GdipGetImageHeight(decoded, &h) == Ok && w > 0 && h > 0 && w <= 0x7FFF && h <= 0x7FFF) {
         // A copy in premultiplied pixels of its own: the fastest to draw, and
         // free of the stream.
         Gdiplus::GpBitmap* own = nullptr;
@@ -97,27 +192,309 @@ SharedPicture loadSharedPicture(std::string_view file) {
     const uint32_t key = contentKey(file);
     if (SharedPicture known = findSharedPicture(key)) return known;
     SharedPicture picture = decodePicture(file);
-    if (picture) sharedPictures()[key] = picture;
+    if (picture) sharedPictures().emplace_back(key, picture);
     return picture;
 }
 
 SharedPicture findSharedPicture(uint32_t key) {
     auto& pictures = sharedPictures();
-    const auto it = pictures.find(key);
-    if (it == pictures.end()) return nullptr;
-    SharedPicture picture = it->second.lock();
-    if (!picture) pictures.erase(it);
-    return picture;
+    std::erase_if(pictures, [](const auto& p) { return p.second.expired(); });
+    for (const auto& [known, picture] : pictures)
+        if (known == key) return picture.lock();
+    return nullptr;
+}
+
+uint32_t averageColour(const Picture& picture) {
+    Pixels px(picture, Gdiplus::ImageLockModeRead);
+    if (!px) return 0;
+    uint64_t r = 0, g = 0, b = 0, a = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const uint32_t* row = px.row(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            const uint32_t p = row[x];
+            a += p >> 24;
+            r += (p >> 16) & 0xFF;
+            g += (p >> 8) & 0xFF;
+            b += p & 0xFF;
+        }
+    }
+    if (!a) return 0;
+    // Premultiplied sums over the alpha sum: the colour weighted by alpha.
+    auto channel = [a](uint64_t sum) {
+        return static_cast<uint32_t>(std::min<uint64_t>(255, (sum * 255 + a / 2) / a));
+    };
+    return (channel(r) << 16) | (channel(g) << 8) | channel(b);
+}
+
+std::unique_ptr<Picture> scaledPicture(const Picture& picture, int width, int height) {
+    std::unique_ptr<Picture> scaled = Picture::blank(width, height);
+    if (!scaled) return nullptr;
+    Canvas canvas(*scaled);
+    if (!canvas) return nullptr;
+    gp::GdipSetInterpolationMode(canvas.graphics(), Gdiplus::InterpolationModeHighQualityBicubic);
+    gp::GdipSetPixelOffsetMode(canvas.graphics(), Gdiplus::PixelOffsetModeHalf);
+    canvas.drawClamped(picture, 0, 0, width, height);
+    return scaled;
+}
+
+const TextStyle& defaultTextStyle() {
+    static const TextStyle style = [] {
+        TextStyle s;
+        if (!gdiplusReady()) return s;
+        static const wchar_t* const kFamilies[] = {
+            L"\u5B8B\u4F53",             // 宋体
+            L"\u5FAE\u8F6F\u96C5\u9ED1", // 微软雅黑
+            L"\u6977\u4F53",             // 楷体
+        };
+        for (const wchar_t* name : kFamilies) {
+            Gdiplus::GpFontFamily* family = nullptr;
+            if (gp::GdipCreateFontFamilyFromName(name, nullptr, &family) != Ok || !family) continue;
+            s.font = regularFont(family, 12.0f);
+            gp::GdipDeleteFontFamily(family);
+            if (s.font) return s;
+        }
+        // None by name: the font that the system maps the first name to for
+        // Chinese text.
+        LOGFONTW lf = {};
+        lf.lfHeight = -12;
+        lf.lfCharSet = GB2312_CHARSET;
+        lstrcpyW(lf.lfFaceName, kFamilies[0]);
+        if (HDC dc = CreateCompatibleDC(nullptr)) {
+            if (gp::GdipCreateFontFromLogfontW(dc, &lf, &s.font) != Ok) s.font = nullptr;
+            DeleteDC(dc);
+        }
+        return s;
+    }();
+    return style;
+}
+
+RenderedText renderText(std::string_view text, COLORREF colour, const TextStyle& style) {
+    RenderedText out;
+    const std::wstring wide = wideFromGbk(text);
+    StringFormat format;
+    if (wide.empty() || !style.font || !format.format) return out;
+    const INT length = static_cast<INT>(wide.size());
+
+    std::unique_ptr<Picture> probe = Picture::blank(1, 1);
+    if (!probe) return out;
+    {
+        Canvas canvas(*probe);
+        if (!canvas) return out;
+        gp::GdipSetTextRenderingHint(canvas.graphics(), Gdiplus::TextRenderingHintAntiAlias);
+        Gdiplus::RectF layout(0, 0, 0, 0), bounds;
+        if (gp::GdipMeasureString(canvas.graphics(), wide.c_str(), length, style.font, &layout,
+                                  format.format, &bounds, nullptr, nullptr) != Ok)
+            return out;
+        out.width = bounds.Width;
+        out.height = bounds.Height;
+    }
+    if (!(out.width > 0 && out.height > 0 && out.width < 30000 && out.height < 30000)) return out;
+    const int w = static_cast<int>(out.width + 3), h = static_cast<int>(out.height + 3);
+    const Gdiplus::RectF box(1, 0, static_cast<float>(w - 1), static_cast<float>(h));
+
+    // The glyphs' coverage, for the halo.
+    std::vector<int> mask(static_cast<size_t>(w) * h, 0);
+    if (style.glowAlpha && style.blur > 0) {
+        std::unique_ptr<Picture> glyphs = Picture::blank(w, h);
+        if (!glyphs) return out;
+        {
+            Canvas canvas(*glyphs);
+            Gdiplus::GpSolidFill* white = nullptr;
+            if (!canvas || gp::GdipCreateSolidFill(0xFFFFFFFF, &white) != Ok) return out;
+            gp::GdipSetTextRenderingHint(canvas.graphics(), Gdiplus::TextRenderingHintAntiAlias);
+            gp::GdipDrawString(canvas.graphics(), wide.c_str(), length, style.font, &box,
+                               format.format, white);
+            gp::GdipDeleteBrush(white);
+        }
+        Pixels px(*glyphs, Gdiplus::ImageLockModeRead);
+        if (!px) return out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                mask[static_cast<size_t>(y) * w + x] = static_cast<int>(px.row(y)[x] >> 24);
+        mask = haloOf(std::move(mask), w, h, style.blur, style.glowAlpha);
+    }
+
+    std::unique_ptr<Picture> picture = Picture::blank(w, h);
+    if (!picture) return out;
+    {
+        Pixels px(*picture, Gdiplus::ImageLockModeWrite);
+        if (!px) return out;
+        const uint32_t gr = (style.glowColour >> 16) & 0xFF, gg = (style.glowColour >> 8) & 0xFF,
+                       gb = style.glowColour & 0xFF;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t a = static_cast<uint32_t>(mask[static_cast<size_t>(y) * w + x]);
+                px.row(y)[x] =
+                    (a << 24) | ((gr * a / 255) << 16) | ((gg * a / 255) << 8) | (gb * a / 255);
+            }
+    }
+    {
+        Canvas canvas(*picture);
+        Gdiplus::GpSolidFill* brush = nullptr;
+        const Gdiplus::ARGB argb = (static_cast<uint32_t>(style.alpha) << 24) |
+                                   (static_cast<uint32_t>(GetRValue(colour)) << 16) |
+                                   (static_cast<uint32_t>(GetGValue(colour)) << 8) |
+                                   GetBValue(colour);
+        if (!canvas || gp::GdipCreateSolidFill(argb, &brush) != Ok) return out;
+        gp::GdipSetTextRenderingHint(canvas.graphics(), Gdiplus::TextRenderingHintAntiAlias);
+        gp::GdipDrawString(canvas.graphics(), wide.c_str(), length, style.font, &box, format.format,
+                           brush);
+        gp::GdipDeleteBrush(brush);
+    }
+    out.picture = std::move(picture);
+    return out;
+}
+
+// ---- pixel buffers ----------------------------------------------------------
+
+void PixelBuffer::reset(int w, int h, uint32_t argb) {
+    pixels.clear();
+    width = height = 0;
+    if (w <= 0 || h <= 0) return;
+    width = w;
+    height = h;
+    pixels.assign(static_cast<size_t>(w) * h, argb);
+}
+
+namespace {
+
+// Premultiplied "source over": src + dst * (255 - srcAlpha) / 255, per channel.
+uint32_t over(uint32_t src, uint32_t dst) {
+    const uint32_t keep = 255 - (src >> 24);
+    if (keep == 0) return src;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t c = ((src >> shift) & 0xFF) + (((dst >> shift) & 0xFF) * keep + 127) / 255;
+        out |= std::min<uint32_t>(c, 255) << shift;
+    }
+    return out;
+}
+
+// Where destination pixel i of n lands in a source of m pixels, in 1/65536ths
+// (pixel centres mapped onto each other).
+int64_t sourceAt(int i, int n, int m) {
+    const int64_t at = ((2 * static_cast<int64_t>(i) + 1) * m * 65536) / (2 * n) - 32768;
+    return std::clamp<int64_t>(at, 0, static_cast<int64_t>(m - 1) * 65536);
+}
+
+// f of 256 parts of b, the rest of a, two channels at a time.
+uint32_t mix(uint32_t a, uint32_t b, uint32_t f) {
+    const uint32_t g = 256 - f;
+    const uint32_t even = (((a & 0x00FF00FF) * g + (b & 0x00FF00FF) * f + 0x00800080) >> 8);
+    const uint32_t odd =
+        ((((a >> 8) & 0x00FF00FF) * g + ((b >> 8) & 0x00FF00FF) * f + 0x00800080) >> 8);
+    return (even & 0x00FF00FF) | ((odd & 0x00FF00FF) << 8);
+}
+
+} // namespace
+
+void drawOver(PixelBuffer& target, const Picture& picture, int x, int y) {
+    Pixels px(picture, Gdiplus::ImageLockModeRead);
+    if (!px || !target) return;
+    const int left = std::max(0, x), top = std::max(0, y);
+    const int right = std::min(target.width, x + picture.width());
+    const int bottom = std::min(target.height, y + picture.height());
+    for (int ty = top; ty < bottom; ++ty) {
+        const uint32_t* src = px.row(ty - y) + (left - x);
+        uint32_t* dst = target.row(ty) + left;
+        for (int tx = left; tx < right; ++tx, ++src, ++dst)
+            *dst = over(*src, *dst);
+    }
+}
+
+void drawScaled(uint32_t* target, int stride, int targetHeight, const PixelBuffer& source, int x,
+                int y, int w, int h) {
+    if (!source || w <= 0 || h <= 0) return;
+    std::vector<int64_t> columns(static_cast<size_t>(w));
+    for (int i = 0; i < w; ++i)
+        columns[static_cast<size_t>(i)] = sourceAt(i, w, source.width);
+    for (int j = 0; j < h; ++j) {
+        const int ty = y + j;
+        if (ty < 0 || ty >= targetHeight) continue;
+        const int64_t sy = sourceAt(j, h, source.height);
+        const int y0 = static_cast<int>(sy >> 16), y1 = std::min(y0 + 1, source.height - 1);
+        const uint32_t fy = static_cast<uint32_t>((sy & 0xFFFF) >> 8);
+        const uint32_t* r0 = source.row(y0);
+        const uint32_t* r1 = source.row(y1);
+        uint32_t* out = target + static_cast<ptrdiff_t>(ty) * stride;
+        for (int i = 0; i < w; ++i) {
+            const int tx = x + i;
+            if (tx < 0 || tx >= stride) continue;
+            const int64_t sx = columns[static_cast<size_t>(i)];
+            const int x0 = static_cast<int>(sx >> 16), x1 = std::min(x0 + 1, source.width - 1);
+            const uint32_t fx = static_cast<uint32_t>((sx & 0xFFFF) >> 8);
+            out[tx] = mix(mix(r0[x0], r0[x1], fx), mix(r1[x0], r1[x1], fx), fy);
+        }
+    }
+}
+
+void strokeRoundedRect(PixelBuffer& target, int x, int y, int w, int h, int d, uint32_t argb) {
+    if (!target || w < 0 || h < 0) return;
+    // The pixels of the outline, each once.
+    std::vector<bool> on(target.pixels.size(), false);
+    auto plot = [&](int px, int py) {
+        if (px >= 0 && py >= 0 && px < target.width && py < target.height)
+            on[static_cast<size_t>(py) * target.width + px] = true;
+    };
+    d = std::clamp(d, 0, std::min(w, h));
+    const int r = d / 2;
+    for (int i = x + r; i <= x + w - r; ++i) {
+        plot(i, y);
+        plot(i, y + h);
+    }
+    for (int j = y + r; j <= y + h - r; ++j) {
+        plot(x, j);
+        plot(x + w, j);
+    }
+    // Quarter arcs, thin: where the arc is flatter than 45 degrees one pixel
+    // per column, elsewhere one per row, each the nearest to the arc.
+    const double radius = d / 2.0, reach = radius / std::sqrt(2.0);
+    const auto nearest = [](double v) { return static_cast<int>(std::floor(v + 0.5)); };
+    const struct {
+        double cx, cy;
+        int sx, sy; // the corner's direction from the ellipse's centre
+    } corners[] = {{x + radius, y + radius, -1, -1},
+                   {x + w - radius, y + radius, 1, -1},
+                   {x + w - radius, y + h - radius, 1, 1},
+                   {x + radius, y + h - radius, -1, 1}};
+    for (const auto& c : corners) {
+        for (int px = static_cast<int>(std::ceil(c.cx - reach));
+             px <= static_cast<int>(std::floor(c.cx + reach)); ++px) {
+            const double dx = px - c.cx;
+            if (dx * c.sx < 0) continue;
+            plot(px, nearest(c.cy + c.sy * std::sqrt(std::max(0.0, radius * radius - dx * dx))));
+        }
+        for (int py = static_cast<int>(std::ceil(c.cy - reach));
+             py <= static_cast<int>(std::floor(c.cy + reach)); ++py) {
+            const double dy = py - c.cy;
+            if (dy * c.sy < 0) continue;
+            plot(nearest(c.cx + c.sx * std::sqrt(std::max(0.0, radius * radius - dy * dy))), py);
+        }
+    }
+    const uint32_t alpha = argb >> 24;
+    const uint32_t colour = (alpha << 24) | ((((argb >> 16) & 0xFF) * alpha + 127) / 255) << 16 |
+                            ((((argb >> 8) & 0xFF) * alpha + 127) / 255) << 8 |
+                            (((argb & 0xFF) * alpha + 127) / 255);
+    for (size_t i = 0; i < on.size(); ++i)
+        if (on[i]) target.pixels[i] = over(colour, target.pixels[i]);
 }
 
 // ---- Canvas -------------------------------------------------------------------
 
 Canvas::Canvas(Surface& surface) {
-    if (!surface || !gdiplusReady()) return;
+    if (!surface) return;
     GdiFlush();
-    if (gp::GdipCreateBitmapFromScan0(surface.width(), surface.height(), surface.width() * 4,
-                                      PixelFormat32bppPARGB,
-                                      reinterpret_cast<BYTE*>(surface.pixels()), &target_) != Ok)
+    wrap(surface.pixels(), surface.width(), surface.height());
+}
+
+Canvas::Canvas(PixelBuffer& buffer) {
+    if (buffer) wrap(buffer.pixels.data(), buffer.width, buffer.height);
+}
+
+void Canvas::wrap(uint32_t* pixels, int width, int height) {
+    if (!gdiplusReady()) return;
+    if (gp::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
+                                      reinterpret_cast<BYTE*>(pixels), &target_) != Ok)
         target_ = nullptr;
     if (target_ && gp::GdipGetImageGraphicsContext(target_, &graphics_) != Ok) graphics_ = nullptr;
 }
@@ -137,6 +514,20 @@ void Canvas::draw(const Picture& p, int x, int y) {
 
 void Canvas::draw(const Picture& p, int x, int y, int width, int height) {
     if (graphics_) gp::GdipDrawImageRectI(graphics_, p.bitmap(), x, y, width, height);
+}
+
+void Canvas::drawClamped(const Picture& p, int x, int y, int width, int height) {
+    if (!graphics_) return;
+    // Edge pixels repeat outward, so that filtering never pulls in transparency.
+    Gdiplus::GpImageAttributes* attributes = nullptr;
+    if (gp::GdipCreateImageAttributes(&attributes) != Ok) {
+        draw(p, x, y, width, height);
+        return;
+    }
+    gp::GdipSetImageAttributesWrapMode(attributes, Gdiplus::WrapModeTileFlipXY, 0, FALSE);
+    gp::GdipDrawImageRectRectI(graphics_, p.bitmap(), x, y, width, height, 0, 0, p.width(),
+                               p.height(), Gdiplus::UnitPixel, attributes, nullptr, nullptr);
+    gp::GdipDisposeImageAttributes(attributes);
 }
 
 void Canvas::draw(const Picture& p, int x, int y, uint8_t opacity) {

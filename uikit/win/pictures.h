@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "uikit/win/surface.h"
 
 namespace Gdiplus {
 class GpBitmap;
+class GpFont;
 class GpGraphics;
 } // namespace Gdiplus
 
@@ -56,11 +58,73 @@ SharedPicture loadSharedPicture(std::string_view file);
 // The loaded picture with that key, or null.
 SharedPicture findSharedPicture(uint32_t key);
 
+// The average colour of a picture, 0x00RRGGBB (its pixels weighted by their
+// alpha; 0 for a fully transparent picture).
+uint32_t averageColour(const Picture& picture);
+
+// A picture scaled once to another size with high-quality filtering.
+std::unique_ptr<Picture> scaledPicture(const Picture& picture, int width, int height);
+
+// How a text is drawn: a font, the text's alpha, and a blurred halo behind
+// the glyphs.
+struct TextStyle {
+    Gdiplus::GpFont* font = nullptr; // null: the style cannot draw
+    uint8_t alpha = 254;
+    uint32_t glowColour = 0xFFFFFF; // 0x00RRGGBB
+    uint8_t glowAlpha = 235;
+    int blur = 4;
+};
+// The kit's default style, made on first use: the first of the families
+// "宋体", "微软雅黑" and "楷体" in which a regular 12-pixel font can be made
+// (else the font the system maps "宋体" to for Chinese text), alpha 254, a white halo at
+// alpha 235 with blur factor 4.
+const TextStyle& defaultTextStyle();
+
+// A text rendered once: one line, no wrapping, trailing spaces measured,
+// left-aligned and centred vertically, into a premultiplied bitmap of
+// trunc(width + 3) x trunc(height + 3) pixels.
+struct RenderedText {
+    std::unique_ptr<Picture> picture; // null for an empty text or a style without font
+    float width = 0;                  // as measured
+    float height = 0;
+};
+// `text` is GBK; `colour` 0x00BBGGRR (a COLORREF), drawn at the style's alpha.
+RenderedText renderText(std::string_view text, COLORREF colour, const TextStyle& style);
+
+// Premultiplied 0xAARRGGBB pixels of its own, rows top to bottom.
+struct PixelBuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    // A new buffer of that size with every pixel `argb` (none for a side below 1).
+    void reset(int w, int h, uint32_t argb = 0);
+    explicit operator bool() const { return !pixels.empty(); }
+    uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
+    const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
+};
+
+// A picture at its natural size over the buffer at (x, y), "source over".
+void drawOver(PixelBuffer& target, const Picture& picture, int x, int y);
+
+// The whole of `source` scaled (bilinear) into the rectangle (x, y, w, h) of
+// `target`, `stride` pixels a row and `targetHeight` rows, replacing what is
+// there.
+void drawScaled(uint32_t* target, int stride, int targetHeight, const PixelBuffer& source, int x,
+                int y, int w, int h);
+
+// The outline of (x, y, w, h) with its corners rounded on d x d ellipses,
+// as a 1-pixel line without anti-aliasing: the straight sides and four
+// quarter arcs, each pixel covered once, in `argb` (not premultiplied) over
+// what is there.
+void strokeRoundedRect(PixelBuffer& target, int x, int y, int w, int h, int d, uint32_t argb);
+
 // GDI+ drawing into a scene surface (its pixels as premultiplied ARGB).
 // Drawing is done when the canvas goes away.
 class Canvas {
   public:
     explicit Canvas(Surface& surface);
+    explicit Canvas(PixelBuffer& buffer);
     explicit Canvas(const Picture& picture);
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -72,10 +136,13 @@ class Canvas {
     // A picture at its own size, or scaled to (x, y, width, height).
     void draw(const Picture& p, int x, int y);
     void draw(const Picture& p, int x, int y, int width, int height);
+    // Scaled, with the picture's edge pixels repeated outward for the filter.
+    void drawClamped(const Picture& p, int x, int y, int width, int height);
     // The same with every pixel's alpha scaled by opacity / 255.
     void draw(const Picture& p, int x, int y, uint8_t opacity);
 
   private:
+    void wrap(uint32_t* pixels, int width, int height);
     Gdiplus::GpBitmap* target_ = nullptr; // wraps the surface's pixels
     Gdiplus::GpGraphics* graphics_ = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "runtime/format/unit_id.h"
 #include "uikit/win/browsebox.h"
+#include "uikit/win/windowex_skin.h"
 
 namespace qv {
 
@@ -17,9 +18,10 @@ intptr_t componentNotify(int code, intptr_t first, intptr_t) {
     return 0;
 }
 
-// The kit's unit types. The window skin (type::WindowEx, 0x20001) joins this
-// table, ahead of the web view, when it lands.
+// The kit's unit types.
 const TypeDescription kTypes[] = {
+    {type::WindowEx, UnitKind::WindowOrControl, /*frameworkHides=*/true, /*hasPages=*/false,
+     &ui::WindowExSkin::create},
     {type::BrowseboxEx, UnitKind::WindowOrControl, /*frameworkHides=*/true, /*hasPages=*/false,
      &ui::Browsebox::create},
 };

@@ -1,0 +1,207 @@
+// What the window skin paints, read back from the scene's back buffer, and
+// how it copes with stored data that is missing, short or does not decode.
+#include <objidl.h>
+
+#include <gdiplus.h>
+
+#include "tests/win/windowex_skin_fixture.h"
+#include "uikit/win/pictures.h"
+
+using namespace skin_test;
+
+namespace {
+
+class WindowExPaintTest : public SkinFixture {
+  protected:
+    void SetUp() override {
+        SkinFixture::SetUp();
+        createSkin(skinData());
+        photo = qv::ui::decodePicture(assets().background);
+        ASSERT_TRUE(photo);
+        scene->compose();
+    }
+    // The photo's own pixel, 0xAARRGGBB.
+    uint32_t photoAt(int x, int y) const {
+        Gdiplus::ARGB px = 0;
+        Gdiplus::DllExports::GdipBitmapGetPixel(photo->bitmap(), x, y, &px);
+        return px;
+    }
+    // The photo's pixel under window pixel (x, y): the window shows it
+    // squeezed into (1, 1, W - 2, H - 2).
+    uint32_t photoUnder(int x, int y) const {
+        return photoAt((x - 1) * kW / (kW - 2), (y - 1) * kH / (kH - 2));
+    }
+    std::unique_ptr<qv::ui::Picture> photo;
+};
+
+// The largest and smallest channel values over a rectangle of the back buffer.
+struct Extremes {
+    int darkest = 255; // the smallest "largest channel"
+    int lightest = 0;  // the largest "smallest channel"
+};
+
+} // namespace
+
+TEST_F(WindowExPaintTest, TheTitleBarShowsThePhotoAtItsNaturalScale) {
+    for (const POINT& p : {POINT{300, 25}, POINT{420, 3}, POINT{250, 200}, POINT{497, 300}}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(at(p.x, p.y) >> 24, 0xFFu);
+        EXPECT_LE(distance(at(p.x, p.y), photoUnder(p.x, p.y)), 16);
+    }
+}
+
+TEST_F(WindowExPaintTest, FrameLinesRunAlongTheEdges) {
+    // Outer line: grey 128 at alpha 150 over nothing, premultiplied.
+    for (const POINT& p : {POINT{0, 300}, POINT{250, 0}, POINT{501, 300}, POINT{250, 610}}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(at(p.x, p.y) >> 24, 150u);
+        EXPECT_LE(distance(at(p.x, p.y), 0x4B4B4B), 2);
+    }
+    // Inner line: white at alpha 140 over the photo, so no channel below 140.
+    for (const POINT& p : {POINT{1, 300}, POINT{250, 1}, POINT{500, 300}, POINT{250, 609}}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        const uint32_t px = at(p.x, p.y);
+        EXPECT_GE(std::min({red(px), green(px), blue(px)}), 140);
+        EXPECT_EQ(px >> 24, 0xFFu);
+    }
+    // Outside the outer line's rounded corners nothing is drawn.
+    EXPECT_EQ(at(0, 0), 0u);
+    EXPECT_EQ(at(501, 610), 0u);
+}
+
+TEST_F(WindowExPaintTest, TheLowerRowsFadeTowardTheAverageColour) {
+    const uint32_t average = skin->averageColour();
+    // Rows above 437 are the photo itself; rows near the bottom are mostly A.
+    for (int x : {60, 250, 440}) {
+        SCOPED_TRACE(x);
+        EXPECT_LE(distance(at(x, 420), photoUnder(x, 420)), 16);
+        const uint32_t below = photoUnder(x, 605);
+        EXPECT_LE(distance(at(x, 605), average), distance(below, average) / 4 + 6);
+    }
+}
+
+TEST_F(WindowExPaintTest, LogoTitleAndStripSitInTheTitleBar) {
+    // The logo's white band, the title's dark glyphs with their white halo,
+    // the close button's light cross: none of them is in the photo there.
+    auto extremes = [this](int left, int top, int right, int bottom) {
+        Extremes e;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t px = at(x, y);
+                e.darkest = std::min(e.darkest, std::max({red(px), green(px), blue(px)}));
+                e.lightest = std::max(e.lightest, std::min({red(px), green(px), blue(px)}));
+            }
+        return e;
+    };
+    const Extremes logo = extremes(5, 5, 21, 21);
+    EXPECT_GE(logo.lightest, 200);
+    const int th = static_cast<int>(skin->title().height);
+    ASSERT_GT(skin->title().width, 40.0f);
+    EXPECT_EQ(skin->titleTop(), th <= 16 ? 5 + (16 - th) / 2 : 5);
+    const Extremes title = extremes(
+        26, skin->titleTop(), 26 + static_cast<int>(skin->title().width), skin->titleTop() + th);
+    EXPECT_LE(title.darkest, 40);
+    EXPECT_GE(title.lightest, 200);
+    const Extremes cross = extremes(478, 7, 487, 15);
+    EXPECT_GE(cross.lightest, 180);
+    const Extremes photoThere = extremes(230, 5, 420, 21); // right of the title
+    EXPECT_GT(photoThere.darkest, 40);
+    EXPECT_LT(photoThere.lightest, 180);
+}
+
+// ---- stored data that is missing, short or broken ----
+
+namespace {
+
+class WindowExDataTest : public SkinFixture {};
+
+struct DataCase {
+    const char* name;
+    std::function<std::vector<uint8_t>()> data;
+    bool photo;  // the background shows
+    int buttons; // caption buttons made
+    bool title;  // a title is rendered
+};
+
+const std::string kJunk = "\xFF\xD8 not really a picture";
+
+std::vector<uint8_t> headerOnly() {
+    std::vector<uint8_t> d = skinData();
+    d.resize(12);
+    return d;
+}
+
+std::vector<uint8_t> cutInsideTheMaterial() {
+    std::vector<uint8_t> d = skinData();
+    d.resize(87543 + 4 + 5000); // the caption material's count and part of it
+    return d;
+}
+
+} // namespace
+
+TEST_F(WindowExDataTest, BadOrMissingDataLeavesAUsableWindow) {
+    static const std::vector<uint8_t> oneHeadOnly(qv::kMaterialPackHead.begin(),
+                                                  qv::kMaterialPackHead.end());
+    const DataCase cases[] = {
+        {"no data", [] { return std::vector<uint8_t>{}; }, false, 0, true},
+        {"program's data", [] { return skinData(); }, true, 2, true},
+        {"photo and logo do not decode",
+         [] {
+             return skinData([](qv::WindowExProperties& p) {
+                 p.backPicture = kJunk;
+                 p.logo = kJunk;
+             });
+         },
+         false, 2, true},
+        {"material without a head",
+         [] {
+             return skinData([](qv::WindowExProperties& p) { p.captionButtonMaterial = kJunk; });
+         },
+         true, 0, true},
+        {"material of a bare head",
+         [] {
+             return skinData(
+                 [](qv::WindowExProperties& p) { p.captionButtonMaterial = view(oneHeadOnly); });
+         },
+         true, 1, true},
+        {"empty title",
+         [] { return skinData([](qv::WindowExProperties& p) { p.titleText = {}; }); }, true, 2,
+         false},
+        {"header only", headerOnly, false, 0, false},
+        // Reading stops inside the material: the visible flag and the
+        // opacity after it stay 0.
+        {"cut inside the material", cutInsideTheMaterial, false, 0, false},
+    };
+    for (const DataCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> data = c.data();
+        createSkin(data);
+        if (::testing::Test::HasFatalFailure()) return;
+        scene->compose();
+        EXPECT_EQ(at(250, 300) != 0, c.photo);
+        const qv::ui::CaptionButtons* buttons = skin->captionButtons();
+        EXPECT_EQ(buttons ? static_cast<int>(buttons->strip().buttons().size()) : 0, c.buttons);
+        EXPECT_EQ(skin->title().picture != nullptr, c.title);
+        // The pointer everywhere, the close button's place included.
+        for (const POINT& p : {POINT{480, 10}, POINT{100, 10}, POINT{250, 300}}) {
+            send(WM_MOUSEMOVE, p.x, p.y);
+            send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+            send(WM_LBUTTONUP, p.x, p.y);
+        }
+        settle();
+        DestroyWindow(host);
+        host = makeHost();
+        ASSERT_TRUE(host);
+    }
+}
+
+TEST_F(WindowExDataTest, AnOldVersionShowsTheKitsTitle) {
+    std::vector<uint8_t> data = skinData();
+    data[0] = 0x38; // FormatVersion 0xFF38: no logo, the kit's own title
+    createSkin(data);
+    EXPECT_EQ(skin->properties().titleText, qv::kWindowExDefaultTitle);
+    EXPECT_EQ(skin->properties().minWidth, -1);
+    ASSERT_TRUE(skin->title().picture);
+    // No logo picture, but the logo is still on: the title keeps its place.
+    EXPECT_EQ(skin->layout().titleLeft, 26);
+}

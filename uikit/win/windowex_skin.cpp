@@ -1,0 +1,448 @@
+#include "uikit/win/windowex_skin.h"
+
+#include <objidl.h>
+
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "uikit/win/qv_ui.h"
+
+namespace qv::ui {
+
+namespace gp = Gdiplus::DllExports;
+
+namespace {
+
+// The visual-styles frame's request to draw the caption.
+constexpr UINT kThemedCaptionMessage = 0x00AE;
+constexpr int kLogoSize = 16;
+
+void registerClass(WNDPROC proc) {
+    static bool done = false;
+    if (done) return;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = WindowExSkin::kClassName;
+    done = RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+Gdiplus::ARGB withAlpha(uint32_t rgb, uint8_t alpha) {
+    return (static_cast<uint32_t>(alpha) << 24) | (rgb & 0xFFFFFF);
+}
+
+// A linear gradient from `from` to `to` defined on `defined`, filled over `filled`.
+void fillGradient(Gdiplus::GpGraphics* g, const Gdiplus::Rect& defined, const Gdiplus::Rect& filled,
+                  Gdiplus::ARGB from, Gdiplus::ARGB to, Gdiplus::LinearGradientMode mode) {
+    Gdiplus::GpLineGradient* brush = nullptr;
+    if (gp::GdipCreateLineBrushFromRectI(&defined, from, to, mode, Gdiplus::WrapModeTile, &brush) !=
+        Gdiplus::Ok)
+        return;
+    gp::GdipFillRectangleI(g, brush, filled.X, filled.Y, filled.Width, filled.Height);
+    gp::GdipDeleteBrush(brush);
+}
+
+} // namespace
+
+SkinLayout roundedFrameLayout(bool showLogo) {
+    SkinLayout l;
+    l.titleLeft = l.logoLeft + (showLogo ? 21 : 5);
+    return l;
+}
+
+// ---- creation -----------------------------------------------------------------
+
+UnitObject* WindowExSkin::create(const CreateParams& params) {
+    if (!params.parent || !IsWindow(params.parent)) return nullptr;
+    registerClass(&WindowExSkin::windowProc);
+    const DWORD style = (params.style | WS_CHILD | WS_CLIPSIBLINGS) & ~WS_VISIBLE;
+    HWND hwnd = CreateWindowExA(0, kClassName, "", style, params.left, params.top, params.width,
+                                params.height, params.parent,
+                                reinterpret_cast<HMENU>(static_cast<intptr_t>(params.controlId)),
+                                GetModuleHandleA(nullptr), nullptr);
+    if (!hwnd) return nullptr;
+    auto* skin = new WindowExSkin(hwnd, params);
+    skin->start(params);
+    return skin;
+}
+
+WindowExSkin::WindowExSkin(HWND hwnd, const CreateParams& params)
+    : hwnd_(hwnd), host_(params.parent), windowId_(params.windowId), unitId_(params.unitId) {
+    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+WindowExSkin::~WindowExSkin() {
+    dying_ = true;
+    if (Scene* s = scene()) s->remove(this);
+}
+
+void WindowExSkin::start(const CreateParams& params) {
+    const std::string_view data(reinterpret_cast<const char*>(params.data),
+                                params.data ? params.size : 0);
+    props_ = readWindowExProperties(data);
+
+    // The rounded frame: layout, the photo and its average colour.
+    layout_ = roundedFrameLayout(props_.showLogo != 0);
+    photo_ = decodePicture(props_.backPicture);
+    if (photo_) average_ = ui::averageColour(*photo_);
+
+    // The title and the logo.
+    titleText_ = std::string(props_.titleText);
+    title_ = renderText(titleText_, static_cast<COLORREF>(props_.titleColor & 0xFFFFFF),
+                        defaultTextStyle());
+    if (std::unique_ptr<Picture> logo = decodePicture(props_.logo))
+        logo_ = scaledPicture(*logo, kLogoSize, kLogoSize);
+
+    buttons_ = std::make_unique<CaptionButtons>(
+        props_.captionButtonMaterial, props_.captionFadeInterval,
+        [](void* skin) { static_cast<WindowExSkin*>(skin)->repaint(); }, this);
+    if (buttons_->strip().buttons().empty()) buttons_.reset();
+
+    // What was read from the data stays with the caller: keep no views of it.
+    props_.frameSkin = props_.backPicture = props_.captionButtonMaterial = {};
+    props_.titleTextStyle = props_.logo = props_.skinCursors = {};
+    props_.skinListA = props_.skinListB = {};
+    props_.titleText = titleText_;
+
+    setOpacity(static_cast<uint8_t>(std::clamp<int32_t>(props_.elementOpacity, 0, 255)));
+    setVisible(props_.elementVisible != 0);
+    becomeRoot();
+    if (props_.elementDisabled) EnableWindow(host_, FALSE);
+}
+
+void WindowExSkin::becomeRoot() {
+    Scene* scene = Scene::attach(host_, this);
+    if (!scene) return;
+    inScene_ = true;
+    const ULONG_PTR classStyle = GetClassLongPtrA(host_, GCL_STYLE);
+    if (classStyle & (CS_HREDRAW | CS_VREDRAW)) SetClassLongPtrA(host_, GCL_STYLE, CS_DBLCLKS);
+    // From here the skin answers the frame's messages: the client area
+    // becomes the whole window.
+    framed_ = true;
+    SetWindowPos(host_, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOCOPYBITS | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+    // The frame change normally brings a WM_SIZE, with which the scene hands
+    // over the surface of the new size; without one, prepare it now.
+    if (!prepared_) surfaceReady();
+}
+
+// ---- drawing ------------------------------------------------------------------
+
+// The photo over its average colour with both fades, squeezed by two pixels
+// each way into a transparent frame, and the frame lines over it: everything
+// a repaint starts from, made once per size.
+void WindowExSkin::prepareBackground() {
+    base_.reset(width(), height());
+    if (!base_) return;
+    if (photo_) {
+        PixelBuffer prepared;
+        prepared.reset(width(), height(), 0xFF000000u | average_);
+        drawOver(prepared, *photo_, 0, 0);
+        // The photo's right and bottom parts fade into its average colour.
+        Canvas canvas(prepared);
+        if (canvas) {
+            const int iw = photo_->width(), ih = photo_->height();
+            const int f = std::max(50, iw / 5);
+            const Gdiplus::ARGB from = withAlpha(average_, 20), to = withAlpha(average_, 250);
+            fillGradient(canvas.graphics(), {iw - f, 0, f, ih}, {iw - f + 1, 0, f, ih}, from, to,
+                         Gdiplus::LinearGradientModeHorizontal);
+            fillGradient(canvas.graphics(), {0, ih - f, iw, f}, {0, ih - f + 1, iw, f}, from, to,
+                         Gdiplus::LinearGradientModeVertical);
+        }
+        drawScaled(base_.pixels.data(), base_.width, base_.height, prepared, 1, 1, width() - 2,
+                   height() - 2);
+    }
+    drawFrameLines(base_);
+}
+
+void WindowExSkin::drawFrameLines(PixelBuffer& target) const {
+    const int w = width(), h = height();
+    strokeRoundedRect(target, 0, 0, w - 1, h - 1, 6, props_.outerBorderColor);
+    strokeRoundedRect(target, 1, 1, w - 3, h - 3, 4, props_.innerBorderColor);
+}
+
+void WindowExSkin::repaint() {
+    Surface& s = surface();
+    if (!s) return;
+    if (base_ && base_.width == s.width() && base_.height == s.height()) {
+        GdiFlush();
+        std::memcpy(s.pixels(), base_.pixels.data(), base_.pixels.size() * sizeof(uint32_t));
+    } else {
+        s.fill(0); // transparent
+    }
+    {
+        Canvas canvas(s);
+        if (canvas) {
+            if (stripActive()) buttons_->draw(canvas);
+            if (props_.showLogo && logo_) canvas.draw(*logo_, layout_.logoLeft, logoTop());
+            if (props_.showTitle && title_.picture)
+                canvas.draw(*title_.picture, layout_.titleLeft, titleTop());
+        }
+    }
+    redraw();
+}
+
+int WindowExSkin::titleTop() const {
+    const float th = title_.height;
+    return th <= 16 ? layout_.topInset + static_cast<int>((16 - th) / 2) : layout_.topInset;
+}
+
+int WindowExSkin::logoTop() const {
+    const float th = title_.height;
+    return th <= 16 ? layout_.topInset : layout_.topInset + static_cast<int>((th - 16) / 2);
+}
+
+void WindowExSkin::surfaceReady() {
+    if (!framed_) return; // the frame is replaced next, with the final size
+    prepared_ = true;
+    if (buttons_) buttons_->strip().layout(width(), layout_.stripRightInset, layout_.stripTopInset);
+    prepareBackground();
+    repaint();
+}
+
+// ---- the host ------------------------------------------------------------------
+
+void WindowExSkin::setRegion(int ellipse) {
+    RECT r = {};
+    GetWindowRect(host_, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HRGN region = layout_.cornerRadius > 0
+                      ? CreateRoundRectRgn(0, 0, w + 1, h + 1, ellipse, ellipse)
+                      : CreateRectRgn(0, 0, w, h);
+    if (region && !SetWindowRgn(host_, region, TRUE)) DeleteObject(region);
+}
+
+void WindowExSkin::resized(WPARAM kind, int w, int h) {
+    if (kind == SIZE_MINIMIZED) {
+        minimised_ = true;
+        return;
+    }
+    // A notification that changes nothing (the one of the first show) leaves
+    // the first region in place; a restore or a new size brings the larger one.
+    const bool restored = minimised_;
+    minimised_ = false;
+    if (!restored && kind == SIZE_RESTORED && w == width() && h == height() && regionFixed_) return;
+    setRegion(layout_.cornerRadius + 1);
+    if (w != width() || h != height()) return; // the scene brings a new surface
+    if (buttons_) buttons_->strip().layout(w, layout_.stripRightInset, layout_.stripTopInset);
+    prepareBackground();
+    repaint();
+}
+
+bool WindowExSkin::hostMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (!framed_) return false;
+    switch (msg) {
+    case WM_NCCALCSIZE:
+        if (!wp) return false;
+        result = 1; // the proposed rectangle stays: the client area is the whole window
+        return true;
+    case WM_NCHITTEST:
+        result = HTCLIENT;
+        return true;
+    case WM_NCPAINT:
+    case kThemedCaptionMessage:
+        result = 0;
+        return true;
+    case WM_NCACTIVATE:
+        result = 1;
+        return true;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        if (Element* f = scene() ? scene()->focused() : nullptr) f->key(msg, wp, lp);
+        result = 0;
+        return true;
+    case WM_IME_CHAR: {
+        Element* f = scene() ? scene()->focused() : nullptr;
+        wchar_t units[2] = {};
+        int n = 0;
+        if (IsWindowUnicode(host_)) {
+            units[0] = static_cast<wchar_t>(wp);
+            n = 1;
+        } else { // a double-byte character has its lead byte in the high byte
+            char bytes[2];
+            int count = 0;
+            if (wp > 0xFF) bytes[count++] = static_cast<char>((wp >> 8) & 0xFF);
+            bytes[count++] = static_cast<char>(wp & 0xFF);
+            n = MultiByteToWideChar(CP_ACP, 0, bytes, count, units, 2);
+        }
+        if (f && n > 0) f->imeResult(units, static_cast<size_t>(n));
+        result = 0;
+        return true;
+    }
+    case msg::UnitsCreated:
+        if (!regionFixed_ && !IsWindowVisible(host_)) {
+            regionFixed_ = true;
+            setRegion(layout_.cornerRadius);
+        }
+        return false;
+    case WM_SHOWWINDOW:
+        if (wp && !regionFixed_) {
+            regionFixed_ = true;
+            setRegion(layout_.cornerRadius);
+        }
+        return false;
+    case WM_SIZE:
+        resized(wp, LOWORD(lp), HIWORD(lp));
+        return false;
+    default:
+        return false;
+    }
+}
+
+// ---- content area ---------------------------------------------------------------
+
+RECT WindowExSkin::contentArea() const {
+    const Margins& m = layout_.content;
+    const int top = props_.childrenInTitleBar ? m.top : layout_.titleBarHeight;
+    return RECT{m.left, top, width() - m.right, height() - m.bottom};
+}
+
+bool WindowExSkin::contentClip(RECT& clip) const {
+    clip = contentArea();
+    return true;
+}
+
+bool WindowExSkin::mouseBelongsToChildren(Point p) const {
+    const RECT c = contentArea();
+    return c.left < p.x && p.x < c.right && c.top < p.y && p.y < c.bottom;
+}
+
+// ---- the pointer ------------------------------------------------------------------
+
+bool WindowExSkin::stripActive() const {
+    return buttons_ && props_.showCaptionButtons;
+}
+
+bool WindowExSkin::inTitleBar(int x, int y) const {
+    return 0 <= x && x <= width() && 0 <= y && y < layout_.titleBarHeight;
+}
+
+// Whether a left press at (x, y) outside the caption strip drags the window.
+bool WindowExSkin::pressDrags(int x, int y) const {
+    if (IsZoomed(host_)) return false;
+    const RECT c = contentArea();
+    const bool inContent = c.left <= x && x < c.right && c.top <= y && y < c.bottom;
+    switch (props_.dragMode) {
+    case 0:
+        return false;
+    case 1:
+        return inTitleBar(x, y);
+    case 2:
+        return inTitleBar(x, y) || !inContent;
+    case 3:
+        return inTitleBar(x, y) || inContent;
+    default:
+        return props_.dragMode > 0;
+    }
+}
+
+bool WindowExSkin::mouse(const MouseInput& in) {
+    const int x = in.at.x, y = in.at.y; // the root's coordinates are the client's
+    const bool strip = stripActive();
+    const auto onStrip = [&](PointerButton b,
+                             CaptionOutput (CaptionStrip::*op)(PointerButton, int32_t, int32_t)) {
+        carryOut((buttons_->strip().*op)(b, x, y));
+        return true;
+    };
+    const bool overStrip = strip && buttons_->contains(x, y);
+    switch (in.action) {
+    case MouseAction::Move:
+        if (strip) carryOut(buttons_->strip().move(x, y));
+        return false;
+    case MouseAction::Leave:
+        if (strip) carryOut(buttons_->strip().leave());
+        return false;
+    case MouseAction::LeftDown:
+        if (overStrip) return onStrip(PointerButton::Left, &CaptionStrip::press);
+        if (pressDrags(x, y)) {
+            const HWND host = host_;
+            if (strip) carryOut(buttons_->strip().leave());
+            // Windows' own move loop follows the pointer until the release.
+            if (IsWindow(host)) SendMessageA(host, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+            return true;
+        }
+        return false;
+    case MouseAction::LeftUp:
+        return overStrip ? onStrip(PointerButton::Left, &CaptionStrip::release) : false;
+    case MouseAction::LeftDouble:
+        return overStrip ? onStrip(PointerButton::Left, &CaptionStrip::doublePress) : false;
+    case MouseAction::RightDown:
+        return overStrip ? onStrip(PointerButton::Right, &CaptionStrip::press) : false;
+    case MouseAction::RightUp:
+        return overStrip ? onStrip(PointerButton::Right, &CaptionStrip::release) : false;
+    case MouseAction::RightDouble:
+        return overStrip ? onStrip(PointerButton::Right, &CaptionStrip::doublePress) : false;
+    default:
+        return false;
+    }
+}
+
+void WindowExSkin::raise(int32_t event, int32_t argument) {
+    NotifyFn notify = notifySystem();
+    if (!notify) return;
+    EventRecord record;
+    record.windowId = windowId_;
+    record.unitId = unitId_;
+    record.event = event;
+    record.argCount = 1;
+    record.args[0] = argument;
+    notify(notify::RaiseEvent, reinterpret_cast<intptr_t>(&record), 0);
+}
+
+void WindowExSkin::carryOut(const CaptionOutput& out) {
+    buttons_->show(out);
+    const HWND host = host_;
+    for (const CaptionOutput::Event& e : out.events) {
+        raise(e.number, e.argument);
+        if (!IsWindow(host)) return;
+    }
+    switch (out.action) {
+    case CaptionAction::Close:
+        SendMessageA(host, WM_CLOSE, 0, 0);
+        break;
+    case CaptionAction::Minimize:
+        SendMessageA(host, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        break;
+    case CaptionAction::ToggleMaximize:
+        SendMessageA(host, WM_SYSCOMMAND, IsZoomed(host) ? SC_RESTORE : SC_MAXIMIZE, 0);
+        break;
+    case CaptionAction::None:
+        break;
+    }
+}
+
+// ---- the end ---------------------------------------------------------------------
+
+void WindowExSkin::leftScene() {
+    if (dying_) return;
+    inScene_ = false;
+    buttons_.reset(); // its fade timer stops
+    base_ = {};
+    photo_.reset();
+    logo_.reset();
+    title_ = {};
+    maybeFree();
+}
+
+void WindowExSkin::maybeFree() {
+    if (windowGone_ && !inScene_) delete this;
+}
+
+LRESULT CALLBACK WindowExSkin::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* skin = reinterpret_cast<WindowExSkin*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (skin && msg == WM_NCDESTROY) {
+        const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        unitDestroyed(skin->windowId_, skin->unitId_);
+        skin->windowGone_ = true;
+        skin->hwnd_ = nullptr;
+        skin->maybeFree();
+        return r;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+} // namespace qv::ui
