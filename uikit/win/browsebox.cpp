@@ -1,3 +1,4 @@
+#include "uikit/win/unit_window.h"
 #include "uikit/win/browsebox.h"
 
 #include <algorithm>
@@ -23,18 +24,6 @@ bool keyDown(int virtualKey) {
     return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
 }
 
-void registerClass(WNDPROC proc) {
-    static bool done = false;
-    if (done) return;
-    WNDCLASSA wc = {};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = Browsebox::kClassName;
-    done = RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
 std::wstring toWide(std::string_view ansi) {
     const std::string text(ansi); // terminated
     const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
@@ -49,12 +38,8 @@ std::wstring toWide(std::string_view ansi) {
 
 UnitObject* Browsebox::create(const CreateParams& params) {
     wke::loadLibrary();
-    registerClass(&Browsebox::windowProc);
-    const DWORD style = (params.style | WS_CHILD | WS_CLIPSIBLINGS) & ~WS_VISIBLE;
-    HWND hwnd = CreateWindowExA(0, kClassName, "", style, params.left, params.top, params.width,
-                                params.height, params.parent,
-                                reinterpret_cast<HMENU>(static_cast<intptr_t>(params.controlId)),
-                                GetModuleHandleA(nullptr), nullptr);
+    HWND hwnd = createUnitWindow(params, kClassName, &Browsebox::windowProc,
+                                 reinterpret_cast<LPCSTR>(IDC_ARROW));
     if (!hwnd) return nullptr;
     auto* box = new Browsebox(hwnd, params);
     box->start(params);

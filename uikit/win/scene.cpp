@@ -1,3 +1,4 @@
+#include "uikit/win/unit_window.h"
 #include "uikit/win/scene.h"
 
 #include <imm.h>
@@ -434,17 +435,7 @@ LRESULT Scene::handle(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case WM_IME_CHAR: {
         wchar_t unit[2] = {};
-        int n = 0;
-        if (IsWindowUnicode(host_)) {
-            unit[0] = static_cast<wchar_t>(wp);
-            n = 1;
-        } else { // a double-byte character has its lead byte in the high byte
-            char bytes[2];
-            int count = 0;
-            if (wp > 0xFF) bytes[count++] = static_cast<char>((wp >> 8) & 0xFF);
-            bytes[count++] = static_cast<char>(wp & 0xFF);
-            n = MultiByteToWideChar(CP_ACP, 0, bytes, count, unit, 2);
-        }
+        const int n = imeCharUnits(host_, wp, unit);
         if (n > 0 && routeIme(unit, static_cast<size_t>(n))) return 0;
         break;
     }

@@ -1,3 +1,4 @@
+#include "uikit/win/unit_window.h"
 #include "uikit/win/windowex_skin.h"
 
 #include <objidl.h>
@@ -19,16 +20,6 @@ namespace {
 // The visual-styles frame's request to draw the caption.
 constexpr UINT kThemedCaptionMessage = 0x00AE;
 constexpr int kLogoSize = 16;
-
-void registerClass(WNDPROC proc) {
-    static bool done = false;
-    if (done) return;
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = WindowExSkin::kClassName;
-    done = RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
 
 Gdiplus::ARGB withAlpha(uint32_t rgb, uint8_t alpha) {
     return (static_cast<uint32_t>(alpha) << 24) | (rgb & 0xFFFFFF);
@@ -57,12 +48,7 @@ SkinLayout roundedFrameLayout(bool showLogo) {
 
 UnitObject* WindowExSkin::create(const CreateParams& params) {
     if (!params.parent || !IsWindow(params.parent)) return nullptr;
-    registerClass(&WindowExSkin::windowProc);
-    const DWORD style = (params.style | WS_CHILD | WS_CLIPSIBLINGS) & ~WS_VISIBLE;
-    HWND hwnd = CreateWindowExA(0, kClassName, "", style, params.left, params.top, params.width,
-                                params.height, params.parent,
-                                reinterpret_cast<HMENU>(static_cast<intptr_t>(params.controlId)),
-                                GetModuleHandleA(nullptr), nullptr);
+    HWND hwnd = createUnitWindow(params, kClassName, &WindowExSkin::windowProc);
     if (!hwnd) return nullptr;
     auto* skin = new WindowExSkin(hwnd, params);
     skin->start(params);
@@ -257,17 +243,7 @@ bool WindowExSkin::hostMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& re
     case WM_IME_CHAR: {
         Element* f = scene() ? scene()->focused() : nullptr;
         wchar_t units[2] = {};
-        int n = 0;
-        if (IsWindowUnicode(host_)) {
-            units[0] = static_cast<wchar_t>(wp);
-            n = 1;
-        } else { // a double-byte character has its lead byte in the high byte
-            char bytes[2];
-            int count = 0;
-            if (wp > 0xFF) bytes[count++] = static_cast<char>((wp >> 8) & 0xFF);
-            bytes[count++] = static_cast<char>(wp & 0xFF);
-            n = MultiByteToWideChar(CP_ACP, 0, bytes, count, units, 2);
-        }
+        const int n = imeCharUnits(host_, wp, units);
         if (f && n > 0) f->imeResult(units, static_cast<size_t>(n));
         result = 0;
         return true;

@@ -1,0 +1,37 @@
+#include "uikit/win/unit_window.h"
+
+namespace qv::ui {
+
+HWND createUnitWindow(const CreateParams& params, const char* className, WNDPROC proc,
+                      LPCSTR cursor) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA known;
+    if (!GetClassInfoA(instance, className, &known)) {
+        WNDCLASSA wc = {};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = proc;
+        wc.hInstance = instance;
+        wc.hCursor = cursor ? LoadCursorA(nullptr, cursor) : nullptr;
+        wc.lpszClassName = className;
+        if (!RegisterClassA(&wc)) return nullptr;
+    }
+    const DWORD style = (params.style | WS_CHILD | WS_CLIPSIBLINGS) & ~WS_VISIBLE;
+    return CreateWindowExA(0, className, "", style, params.left, params.top, params.width,
+                           params.height, params.parent,
+                           reinterpret_cast<HMENU>(static_cast<intptr_t>(params.controlId)),
+                           instance, nullptr);
+}
+
+int imeCharUnits(HWND window, WPARAM wp, wchar_t units[2]) {
+    if (IsWindowUnicode(window)) {
+        units[0] = static_cast<wchar_t>(wp);
+        return 1;
+    }
+    char bytes[2];
+    int count = 0;
+    if (wp > 0xFF) bytes[count++] = static_cast<char>((wp >> 8) & 0xFF);
+    bytes[count++] = static_cast<char>(wp & 0xFF);
+    return MultiByteToWideChar(CP_ACP, 0, bytes, count, units, 2);
+}
+
+} // namespace qv::ui
