@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Waits for a top-level X window whose title matches a pattern to be mapped,
+and tells when (microseconds since the epoch, the clock of bash's
+EPOCHREALTIME), from the X server's own MapNotify event: no polling, no
+process started per look.
+
+    xwait.py PATTERN TIMEOUT_SECONDS READY_FILE
+
+Connects to $DISPLAY (a local server without access control, as the
+benchmarks' Xvfb), listens to the root window's children, writes READY_FILE
+once listening, then prints "WINDOW_ID MICROSECONDS" for the first matching
+window that is mapped (a window already mapped when it starts counts, with the
+time of the look) and exits 0; exits 1 after the timeout, 2 on an X error.
+The title is WM_NAME or _NET_WM_NAME; PATTERN is a Python regular expression
+searched in it (decoded as UTF-8, undecodable bytes replaced).
+
+Speaks the X11 core protocol itself over the local socket: Python's standard
+library is all it needs.
+"""
+import collections
+import os
+import re
+import select
+import socket
+import struct
+import sys
+import time
+
+WM_NAME = 39
+ANY_TYPE = 0
+SUBSTRUCTURE_NOTIFY = 1 << 19
+PROPERTY_CHANGE = 1 << 22
+CW_EVENT_MASK = 1 << 11
+DESTROY_NOTIFY, UNMAP_NOTIFY, MAP_NOTIFY, PROPERTY_NOTIFY = 17, 18, 19, 28
+VIEWABLE = 2
+
+
+def now_us():
+    return time.time_ns() // 1000
+
+
+class XError(Exception):
+    pass
+
+
+class Connection:
+    def __init__(self, display):
+        m = re.fullmatch(r"(?:unix)?:(\d+)(?:\.\d+)?", display or "")
+        if not m:
+            raise XError("only a local display (:N) is supported, not %r" % display)
+        path = "/tmp/.X11-unix/X" + m.group(1)
+        self.sock = None
+        for addr in (path, "\0" + path):
+            try:
+                s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                s.connect(addr)
+                self.sock = s
+                break
+            except OSError:
+                s.close()
+        if self.sock is None:
+            raise XError("cannot connect to %s" % display)
+        self.buf = b""
+        self.seq = 0
+        self.events = collections.deque()
+        self.sock.sendall(struct.pack("<BxHHHHxx", 0x6C, 11, 0, 0, 0))
+        head = self._read(8)
+        extra = self._read(struct.unpack_from("<H", head, 6)[0] * 4)
+        if head[0] != 1:
+            raise XError("the server refused the connection: %r" % extra[: head[1]])
+        vendor_len = struct.unpack_from("<H", extra, 16)[0]
+        formats = extra[21]
+        screens_at = 32 + (vendor_len + 3) // 4 * 4 + 8 * formats
+        self.root = struct.unpack_from("<I", extra, screens_at)[0]
+
+    def _read(self, n):
+        while len(self.buf) < n:
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                raise XError("the X server closed the connection")
+            self.buf += chunk
+        out, self.buf = self.buf[:n], self.buf[n:]
+        return out
+
+    def _packet(self):
+        p = self._read(32)
+        if p[0] == 1:
+            p += self._read(struct.unpack_from("<I", p, 4)[0] * 4)
+        return p
+
+    def send(self, data):
+        self.seq = (self.seq + 1) & 0xFFFF
+        self.sock.sendall(data)
+        return self.seq
+
+    def reply(self, seq):
+        """The reply to request `seq`, or None when it ended in an error.
+        Events read meanwhile are kept for next_event()."""
+        while True:
+            p = self._packet()
+            if p[0] in (0, 1) and struct.unpack_from("<H", p, 2)[0] == seq:
+                return p if p[0] == 1 else None
+            if p[0] > 1:
+                self.events.append(p)
+
+    def sync(self):
+        # GetInputFocus: a round trip that ends any error of what came before.
+        self.reply(self.send(struct.pack("<BxH", 43, 1)))
+
+    def next_event(self, deadline):
+        while not self.events:
+            if not self.buf:
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([self.sock], [], [], left)[0]:
+                    return None
+            p = self._packet()
+            if p[0] > 1:
+                self.events.append(p)
+        return self.events.popleft()
+
+    def intern(self, name):
+        b = name.encode()
+        pad = b"\0" * (-len(b) % 4)
+        p = self.reply(self.send(struct.pack("<BBHHxx", 16, 0, 2 + (len(b) + 3) // 4, len(b)) + b + pad))
+        return struct.unpack_from("<I", p, 8)[0] if p else 0
+
+    def select_input(self, window, mask):
+        self.send(struct.pack("<BxHIII", 2, 4, window, CW_EVENT_MASK, mask))
+
+    def children(self, window):
+        p = self.reply(self.send(struct.pack("<BxHI", 15, 2, window)))
+        if not p:
+            return []
+        n = struct.unpack_from("<H", p, 16)[0]
+        return list(struct.unpack_from("<%dI" % n, p, 32))
+
+    def viewable(self, window):
+        p = self.reply(self.send(struct.pack("<BxHI", 3, 2, window)))
+        return bool(p) and p[26] == VIEWABLE
+
+    def prop(self, window, atom):
+        p = self.reply(self.send(struct.pack("<BxHIIIII", 20, 6, window, atom, ANY_TYPE, 0, 4096)))
+        if not p:
+            return b""
+        fmt = p[1]
+        count = struct.unpack_from("<I", p, 16)[0]
+        return p[32 : 32 + count * max(fmt, 8) // 8]
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.stderr.write(__doc__)
+        return 2
+    pattern = re.compile(sys.argv[1])
+    deadline = time.monotonic() + float(sys.argv[2])
+    ready = sys.argv[3]
+    try:
+        x = Connection(os.environ.get("DISPLAY"))
+        net_wm_name = x.intern("_NET_WM_NAME")
+        x.select_input(x.root, SUBSTRUCTURE_NOTIFY)
+        x.sync()
+
+        def matches(w):
+            for atom in (WM_NAME, net_wm_name):
+                if atom and pattern.search(x.prop(w, atom).decode("utf-8", "replace")):
+                    return True
+            return False
+
+        def found(w, t):
+            sys.stdout.write("%d %d\n" % (w, t))
+            sys.stdout.flush()
+            return 0
+
+        for w in x.children(x.root):
+            if x.viewable(w) and matches(w):
+                return found(w, now_us())
+        with open(ready, "w") as f:
+            f.write("ready\n")
+
+        mapped = set()  # mapped children whose title did not match (yet)
+        while True:
+            e = x.next_event(deadline)
+            if e is None:
+                return 1
+            code = e[0] & 0x7F
+            if code == MAP_NOTIFY:
+                t = now_us()
+                w = struct.unpack_from("<I", e, 8)[0]
+                # Titles set after mapping are caught by PropertyNotify.
+                x.select_input(w, PROPERTY_CHANGE)
+                if matches(w):
+                    return found(w, t)
+                mapped.add(w)
+            elif code == PROPERTY_NOTIFY:
+                t = now_us()
+                w, atom = struct.unpack_from("<II", e, 4)
+                if w in mapped and atom in (WM_NAME, net_wm_name) and matches(w):
+                    return found(w, t)
+            elif code in (UNMAP_NOTIFY, DESTROY_NOTIFY):
+                mapped.discard(struct.unpack_from("<I", e, 8)[0])
+    except (XError, OSError) as err:
+        sys.stderr.write("xwait: %s\n" % err)
+        return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())
