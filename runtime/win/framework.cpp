@@ -488,6 +488,15 @@ bool countsAsActivity(const MSG& m, POINT& lastMouse) {
     }
     return true;
 }
+// Whether some living window binds its Idle event (a lookup in the
+// template, no message traffic).
+bool anyIdleHandler() {
+    State& s = st();
+    for (size_t i = 0; i < s.windows.size(); ++i)
+        if (alive(static_cast<int>(i)) && s.events && s.events->find(s.windows[i].id, 0, 7))
+            return true;
+    return false;
+}
 } // namespace
 
 void RunMessageLoop() {
@@ -501,8 +510,9 @@ void RunMessageLoop() {
     MSG m;
     for (;;) {
         // Idle processing while nothing waits: from the third pass on, the
-        // windows' Idle event, until none asks for more.
-        while (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+        // windows' Idle event, until none asks for more. Without an Idle
+        // handler there is nothing to raise, and the queue is not even looked at.
+        while (anyIdleHandler() && !PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
             if (++idlePass < 3) continue;
             bool wantMore = false;
             for (size_t i = 0; i < s.windows.size(); ++i) {

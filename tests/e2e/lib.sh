@@ -11,7 +11,8 @@ RUN="$QV_SOURCE/tools/wine-run"
 e2e_cleanup() {
     if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
         kill "$E2E_PID" 2>/dev/null || true
-        pkill -f "$(basename "${E2E_EXE:-quelvar}")" 2>/dev/null || true
+        # Only this run's program, by its full path.
+        [ -z "${E2E_EXE:-}" ] || pkill -f "$E2E_EXE" 2>/dev/null || true
     fi
     rm -rf "$WORK"
 }

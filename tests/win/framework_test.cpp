@@ -48,6 +48,13 @@ intptr_t onExit(const intptr_t*, uint32_t) {
     return note("exit"), 0;
 }
 
+int g_idleCalls = 0;
+intptr_t onIdle(const intptr_t* a, uint32_t n) {
+    note("idle " + std::string(n == 1 && a[0] >= 0 ? "ms" : "?"));
+    if (++g_idleCalls == 2) PostQuitMessage(0);
+    return 1; // asks for more
+}
+
 intptr_t onKeyDown(const intptr_t* a, uint32_t n) {
     note("key " + std::to_string(n ? a[0] : -1));
     if (n && a[0] == VK_F1) PostQuitMessage(0); // the last key of the test
@@ -56,7 +63,7 @@ intptr_t onKeyDown(const intptr_t* a, uint32_t n) {
 
 const qv::HandlerEntry kHandlers[] = {{0, onEvent},          {1, onMoved},      {2, onResized},
                                       {3, onCloseRequested}, {4, onCloseQuery}, {53, onVisit},
-                                      {7, onExit},           {5, onKeyDown}};
+                                      {7, onExit},           {5, onKeyDown},    {6, onIdle}};
 
 // A probe component standing in for the kit: a hidden child window per unit
 // that notes its control id and the framework's messages.
@@ -453,4 +460,14 @@ TEST_F(Framework, TabIsConsumedWhileEscEnterAndF1PassOn) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"key " + std::to_string(VK_ESCAPE),
                                                "key " + std::to_string(VK_RETURN),
                                                "key " + std::to_string(VK_F1)}));
+}
+
+TEST_F(Framework, IdleIsRaisedWhenTheQueueIsEmptyAndAHandlerAsksForMore) {
+    start({{7, 6}});
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    pump();
+    g_log.clear();
+    g_idleCalls = 0;
+    qv::RunMessageLoop();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"idle ms", "idle ms"}));
 }
