@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 #include "runtime/format/bytes.h"
@@ -470,4 +471,17 @@ TEST_F(Framework, IdleIsRaisedWhenTheQueueIsEmptyAndAHandlerAsksForMore) {
     g_idleCalls = 0;
     qv::RunMessageLoop();
     EXPECT_EQ(g_log, (std::vector<std::string>{"idle ms", "idle ms"}));
+}
+
+TEST_F(Framework, AnEndRequestedFromAnotherThreadIsCarriedOutOnTheMainThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            start();
+            qv::CreateTemplateWindow(kWin, nullptr);
+            std::thread([] { qv::EndProgram(7); }).detach();
+            qv::RunMessageLoop(); // the request arrives here, as a sent message
+            std::exit(99);        // not reached
+        },
+        ::testing::ExitedWithCode(7), "");
 }
