@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tray/format/ico_select.h"
+#include "runtime/format/ico_select.h"
 #include "tray/format/tray_icon_properties.h"
 
+using namespace qv;
 using namespace qv::tray;
 
 namespace {

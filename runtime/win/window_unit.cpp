@@ -2,6 +2,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 #include <vector>
+#include "runtime/format/ico_select.h"
 #include "runtime/win/framework.h"
 
 namespace qv {
@@ -14,31 +15,17 @@ bool g_inActivation = false;         // no activation events while one is handle
 HICON g_defaultBig = nullptr, g_defaultSmall = nullptr;
 bool g_defaultLoaded = false;
 
-// An icon from .ICO bytes: the entry asked for by size, else the first.
+// An icon from .ICO bytes: the entry of the size asked for, else one of the
+// other size (this program's icon has only its 32-pixel entry).
 HICON iconFromIco(const std::string& ico, int want) {
-    const auto* b = reinterpret_cast<const uint8_t*>(ico.data());
-    const size_t n = ico.size();
-    auto u16 = [&](size_t at) { return static_cast<uint32_t>(b[at] | (b[at + 1] << 8)); };
-    auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
-    if (n < 6 || u16(0) != 0 || (u16(2) != 1 && u16(2) != 2) || u16(4) == 0) return nullptr;
-    const uint32_t count = u16(4);
-    size_t chosen = SIZE_MAX;
-    for (uint32_t i = 0; i < count && 6 + 16 * (i + 1) <= n; ++i) {
-        if (chosen == SIZE_MAX) chosen = i;
-        if (b[6 + 16 * i] == want) {
-            chosen = i;
-            break;
-        }
-    }
-    if (chosen == SIZE_MAX) return nullptr;
-    const size_t e = 6 + 16 * chosen;
-    const uint32_t size = u32(e + 8), offset = u32(e + 12);
-    if (offset > n || size > n - offset || size < 40) return nullptr;
-    auto* image = const_cast<uint8_t*>(b + offset);
-    const int w = static_cast<int32_t>(u32(offset + 4));
-    const int h = static_cast<int32_t>(u32(offset + 8)) / 2;
-    HICON icon = CreateIconFromResourceEx(image, size, TRUE, 0x30000, w, h, LR_DEFAULTCOLOR);
-    if (!icon && u16(offset + 14) != 16) icon = CreateIconFromResource(image, size, TRUE, 0x30000);
+    auto image = selectIcoImage(ico.data(), ico.size(), want);
+    if (!image) image = selectIcoImage(ico.data(), ico.size(), want == 32 ? 16 : 32);
+    if (!image) return nullptr;
+    auto* bits = reinterpret_cast<PBYTE>(const_cast<char*>(image->image.data()));
+    const auto size = static_cast<DWORD>(image->image.size());
+    HICON icon = CreateIconFromResourceEx(bits, size, TRUE, 0x30000, image->width, image->height,
+                                          LR_DEFAULTCOLOR);
+    if (!icon && image->bitCount != 16) icon = CreateIconFromResource(bits, size, TRUE, 0x30000);
     return icon;
 }
 

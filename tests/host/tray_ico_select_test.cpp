@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "runtime/format/bytes.h"
-#include "tray/format/ico_select.h"
+#include "runtime/format/ico_select.h"
 
 using qv::ByteWriter;
-using qv::tray::IcoImage;
-using qv::tray::selectIcoImage;
+using qv::IcoImage;
+using qv::selectIcoImage;
 
 namespace {
 

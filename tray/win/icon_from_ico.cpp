@@ -1,6 +1,6 @@
 #include "tray/win/icon_from_ico.h"
 
-#include "tray/format/ico_select.h"
+#include "runtime/format/ico_select.h"
 
 namespace qv::tray {
 

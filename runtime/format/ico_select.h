@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace qv::tray {
+namespace qv {
 
 struct IcoImage {
     std::string_view image; // the entry's image bytes, inside the given data
@@ -20,4 +20,4 @@ struct IcoImage {
 // or cursor header, no entry matches, or any part lies past the end.
 std::optional<IcoImage> selectIcoImage(const void* data, size_t size, int wantedWidth);
 
-} // namespace qv::tray
+} // namespace qv

@@ -1,8 +1,8 @@
-#include "tray/format/ico_select.h"
+#include "runtime/format/ico_select.h"
 
 #include "runtime/format/bytes.h"
 
-namespace qv::tray {
+namespace qv {
 
 namespace {
 constexpr size_t kHeaderBytes = 6;
@@ -47,4 +47,4 @@ std::optional<IcoImage> selectIcoImage(const void* data, size_t size, int wanted
     return std::nullopt;
 }
 
-} // namespace qv::tray
+} // namespace qv
