@@ -205,6 +205,31 @@ void describeScene(const qv::ui::Scene& scene, const char* rootName) {
                 b.height(), scene.children().size());
 }
 
+// Times `count` compositions with the host shown and hidden against as many
+// AlphaBlends, prints the figures, then takes the scene down.
+bool measure(qv::ui::Scene& scene, HWND host, qv::ui::Element& child, Floor& floor, int count,
+             std::vector<double>& blendMs, const char* rootName) {
+    std::vector<double> shown, hidden;
+    if (!timeBoth(scene, floor, count, shown, &blendMs)) return false;
+    ShowWindow(host, SW_HIDE);
+    pump(100);
+    if (!timeBoth(scene, floor, count, hidden, nullptr)) return false;
+    const Stats ab = stats(blendMs), s = stats(shown), h = stats(hidden);
+    const std::string root(rootName);
+    printStats("alphablend 502x611 (per-pixel + const 200)", ab);
+    printStats(("composition, " + root + " root, window shown").c_str(), s);
+    printStats(("composition, " + root + " root, window hidden").c_str(), h);
+    printRatio(("ratio composition/alphablend (" + root + ", median)").c_str(),
+               s.median / ab.median, 2.0);
+    std::printf("%-44s %.2f\n", ("ratio composition/alphablend (" + root + ", mean)").c_str(),
+                s.mean / ab.mean);
+    std::printf("%-44s %.2f\n", ("ratio buffer-only/alphablend (" + root + ", median)").c_str(),
+                h.median / ab.median);
+    scene.remove(&child);
+    DestroyWindow(host);
+    return true;
+}
+
 // The plain root over a borderless host whose client area is 502 x 611.
 bool benchPlain(Floor& floor, int count, std::vector<double>& blendMs) {
     HWND host = makeHost(WS_POPUP, "compose bench (plain)");
@@ -222,24 +247,9 @@ bool benchPlain(Floor& floor, int count, std::vector<double>& blendMs) {
         return false;
     }
 
-    std::vector<double> shown, hidden;
-    if (!timeBoth(*scene, floor, count, shown, &blendMs)) return false;
-    ShowWindow(host, SW_HIDE);
-    pump(100);
-    if (!timeBoth(*scene, floor, count, hidden, nullptr)) return false;
-
-    const Stats ab = stats(blendMs), s = stats(shown), h = stats(hidden);
-    printStats("alphablend 502x611 (per-pixel + const 200)", ab);
-    printStats("composition, plain root, window shown", s);
-    printStats("composition, plain root, window hidden", h);
-    printRatio("ratio composition/alphablend (plain, median)", s.median / ab.median, 2.0);
-    std::printf("%-44s %.2f\n", "ratio composition/alphablend (plain, mean)", s.mean / ab.mean);
-    std::printf("%-44s %.2f\n", "ratio buffer-only/alphablend (plain, median)",
-                h.median / ab.median);
-    scene->remove(&child);
-    DestroyWindow(host);
+    const bool ok = measure(*scene, host, child, floor, count, blendMs, "plain");
     pump(50);
-    return true;
+    return ok;
 }
 
 #if QV_BENCH_SKIN
@@ -350,24 +360,10 @@ bool benchSkin(Floor& floor, int count, const char* assetsArg) {
         std::printf("skin: content clip (%ld, %ld)-(%ld, %ld)\n", clip.left, clip.top, clip.right,
                     clip.bottom);
 
-    std::vector<double> shown, hidden, blendMs;
-    if (!timeBoth(*scene, floor, count, shown, &blendMs)) return false;
-    ShowWindow(host, SW_HIDE);
-    pump(100);
-    if (!timeBoth(*scene, floor, count, hidden, nullptr)) return false;
-
-    const Stats ab = stats(blendMs), s = stats(shown), h = stats(hidden);
-    printStats("alphablend 502x611 (per-pixel + const 200)", ab);
-    printStats("composition, skin root, window shown", s);
-    printStats("composition, skin root, window hidden", h);
-    printRatio("ratio composition/alphablend (skin, median)", s.median / ab.median, 2.0);
-    std::printf("%-44s %.2f\n", "ratio composition/alphablend (skin, mean)", s.mean / ab.mean);
-    std::printf("%-44s %.2f\n", "ratio buffer-only/alphablend (skin, median)",
-                h.median / ab.median);
-    scene->remove(&child);
-    DestroyWindow(host);
+    std::vector<double> blendMs;
+    const bool ok = measure(*scene, host, child, floor, count, blendMs, "skin");
     pump(50);
-    return true;
+    return ok;
 }
 #endif
 
