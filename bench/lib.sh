@@ -15,7 +15,7 @@ BENCH_ARCH=${QV_BENCH_ARCH:-$("$BENCH_SRC/tools/wine-arch")}
 BENCH_BUILD=${QV_BENCH_BUILD:-$BENCH_SRC/build/$BENCH_ARCH}
 case "$BENCH_ARCH" in
 win64) BENCH_LOADER=/usr/lib/wine/wine64 BENCH_SERVER=/usr/lib/wine/wineserver64 ;;
-*) BENCH_LOADER=/usr/lib/wine/wine BENCH_SERVER=/usr/lib/wine/wineserver32 ;;
+*) BENCH_LOADER=wine BENCH_SERVER=wineserver ;;
 esac
 [ -x "$BENCH_SERVER" ] || BENCH_SERVER=wineserver
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
