@@ -15,13 +15,9 @@ namespace {
 struct LiveWindow {
     std::vector<UnitObject*> objects;
     std::vector<HCURSOR> cursors;
-    std::vector<HMENU> barMenus;   // a unit's drop-down in the menu bar
-    std::vector<HMENU> popupMenus; // a unit's stand-alone pop-up
     void clear(size_t units) {
         objects.assign(units, nullptr);
         cursors.assign(units, nullptr);
-        barMenus.assign(units, nullptr);
-        popupMenus.assign(units, nullptr);
     }
 };
 
@@ -137,7 +133,7 @@ void unitDestroyed(uint32_t windowId, uint32_t unitId) {
     lw.clear(tw.units.size());
 }
 
-HMENU buildMenu(const std::vector<MenuNode>& nodes, bool bar, LiveWindow* lw) {
+HMENU buildMenu(const std::vector<MenuNode>& nodes, bool bar) {
     HMENU menu = bar ? CreateMenu() : CreatePopupMenu();
     if (!menu) return nullptr;
     for (const MenuNode& n : nodes) {
@@ -146,11 +142,10 @@ HMENU buildMenu(const std::vector<MenuNode>& nodes, bool bar, LiveWindow* lw) {
         if (n.kind == MenuNode::Separator) {
             AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
         } else if (n.kind == MenuNode::Popup) {
-            HMENU sub = buildMenu(n.children, false, nullptr);
+            HMENU sub = buildMenu(n.children, false);
             if (!sub) continue;
             AppendMenuA(menu, MF_POPUP | MF_STRING | grey, reinterpret_cast<UINT_PTR>(sub),
                         caption.c_str());
-            if (lw && bar) lw->barMenus[n.unitPosition] = sub;
         } else {
             AppendMenuA(menu, MF_STRING | grey | (n.checked ? MF_CHECKED : 0), n.commandId,
                         caption.c_str());
@@ -360,7 +355,7 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
     lw.clear(tw.units.size());
 
     const MenuRun run = menuRun(tw);
-    HMENU bar = run.count ? buildMenu(menuBarModel(tw), true, &lw) : nullptr;
+    HMENU bar = run.count ? buildMenu(menuBarModel(tw), true) : nullptr;
 
     std::vector<size_t> order{0};
     for (size_t pos = tw.units.size() - 1; pos >= 1; --pos)
@@ -631,17 +626,14 @@ void PopupTrayMenuCommand(TaggedValue*, uint32_t argCount, const TaggedValue* ar
     if (pos < 0 || !tw.units[pos].isMenu) return;
     const auto rows = popupModel(tw, static_cast<size_t>(pos));
     if (!rows) return;
-    HMENU popup = buildMenu(*rows, false, nullptr);
+    HMENU popup = buildMenu(*rows, false);
     if (!popup) return;
-    s.live[wi].popupMenus[pos] = popup;
     POINT pt = {};
     GetCursorPos(&pt);
     SetForegroundWindow(fw->hwnd());
     TrackPopupMenu(popup, TPM_RIGHTALIGN, pt.x - 5, pt.y - 5, 0, fw->hwnd(), nullptr);
     PostMessageA(fw->hwnd(), WM_NULL, 0, 0);
     DestroyMenu(popup);
-    if (s.live[wi].popupMenus.size() > static_cast<size_t>(pos))
-        s.live[wi].popupMenus[pos] = nullptr;
 }
 
 // ---- Test support ----

@@ -214,8 +214,9 @@ void FrameWindow::show() {
         r.event = -7;
         if (focus != hwnd_) {
             // The unit whose window has the focus.
-            const auto& wins = testing_hooks::loadedWindows();
-            if (const TemplateWindow* tw = findWindow(wins, windowId_))
+            const auto* wins = reinterpret_cast<const std::vector<TemplateWindow>*>(
+                NotifySystem(notify::LoadedWindows, 0, 0));
+            if (const TemplateWindow* tw = wins ? findWindow(*wins, windowId_) : nullptr)
                 for (const UnitRecord& u : tw->units)
                     if (!u.isMenu && u.id != tw->units[0].id)
                         if (auto* o = reinterpret_cast<UnitObject*>(
