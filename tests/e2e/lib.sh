@@ -157,6 +157,15 @@ e2e_menu_row() {
     echo "$((X + WIDTH / 2)) $((Y + 3 + (HEIGHT - 6) * (2 * $2 - 1) / (2 * $3)))"
 }
 
+# e2e_click_row MENU ROW ROWS: clicks that row of a shown menu.
+e2e_click_row() {
+    local mx my
+    read -r mx my < <(e2e_menu_row "$1" "$2" "$3")
+    xdotool mousemove "$mx" "$my"
+    sleep 0.3
+    xdotool click 1
+}
+
 # e2e_darkest X Y W H: the lowest red+green+blue sum in a screen rectangle.
 e2e_darkest() {
     import -window root -crop "${3}x${4}+$1+$2" -depth 8 txt:- 2>/dev/null |

@@ -70,10 +70,7 @@ e2e_window "Wine System Tray" 5 >/dev/null || fail "the tray icon went with the 
 # 退出 from the tray ends it from there.
 read -r ix iy < <(e2e_tray_icon)
 menu=$(e2e_popup_at "$ix" "$iy") || fail "no pop-up menu"
-read -r mx my < <(e2e_menu_row "$menu" 3 3)
-xdotool mousemove "$mx" "$my"
-sleep 0.3
-xdotool click 1
+e2e_click_row "$menu" 3 3
 rc=$(e2e_wait_rc 20)
 [ "$rc" = 0 ] || fail "exit code $rc"
 echo "ok: logo; bands free of the page; close lit; dragged by (40, 32); minimised with the tray icon kept; 退出 gave 0"

@@ -21,19 +21,13 @@ g2=$(e2e_darkest $((X + 4)) $((Y + 3 + row)) $((WIDTH - 8)) "$row")
 g3=$(e2e_darkest $((X + 4)) $((Y + 3 + 2 * row)) $((WIDTH - 8)) "$row")
 [ "$g1" -ge 350 ] && [ "$g2" -lt 300 ] && [ "$g3" -lt 300 ] ||
     fail "rows' darkest pixels $g1 $g2 $g3: the first is not greyed"
-read -r mx my < <(e2e_menu_row "$menu" 2 3)
-xdotool mousemove "$mx" "$my"
-sleep 0.3
-xdotool click 1
+e2e_click_row "$menu" 2 3
 for _ in $(seq 50); do [ -s "$urls" ] && break; sleep 0.1; done
 [ "$(cat "$urls" 2>/dev/null)" = "http://www.quelvar.test" ] || fail "browser got '$(cat "$urls" 2>/dev/null)'"
 [ ! -s "$WORK/rc" ] || fail "the program ended"
 
 menu=$(e2e_popup_at "$ix" "$iy") || fail "no pop-up menu the second time"
-read -r mx my < <(e2e_menu_row "$menu" 2 3)
-xdotool mousemove "$mx" "$my"
-sleep 0.3
-xdotool click 1
+e2e_click_row "$menu" 2 3
 for _ in $(seq 50); do [ "$(wc -l <"$urls")" -ge 2 ] && break; sleep 0.1; done
 [ "$(wc -l <"$urls")" = 2 ] || fail "the site was not opened a second time"
 
@@ -43,10 +37,7 @@ sleep 1
 [ "$(wc -l <"$urls")" = 2 ] && [ ! -s "$WORK/rc" ] || fail "dismissing the menu did something"
 
 menu=$(e2e_popup_at "$ix" "$iy") || fail "no pop-up menu the fourth time"
-read -r mx my < <(e2e_menu_row "$menu" 3 3)
-xdotool mousemove "$mx" "$my"
-sleep 0.3
-xdotool click 1
+e2e_click_row "$menu" 3 3
 rc=$(e2e_wait_rc 20)
 [ "$rc" = 0 ] || fail "exit code $rc after 退出"
 for _ in $(seq 50); do
