@@ -306,17 +306,26 @@ void Loaded(const void* handle, const std::wstring& url, const std::wstring& lab
 
 // ---- the exported functions -------------------------------------------
 
+// The engine's exports take the C convention. The callee-pops build of the
+// stand-in (WKE_STANDIN_STDCALL) proves that the program's calls survive an
+// engine built the other way.
+#if defined(WKE_STANDIN_STDCALL)
+#define WKE_EXPORT_CALL __stdcall
+#else
+#define WKE_EXPORT_CALL __cdecl
+#endif
+
 extern "C" {
 
-void __cdecl wkeInit() {
+void WKE_EXPORT_CALL wkeInit() {
     Line("wkeInit").Write();
 }
 
-void __cdecl wkeShutdown() {
+void WKE_EXPORT_CALL wkeShutdown() {
     Line("wkeShutdown").Write();
 }
 
-void* __cdecl wkeCreateWebView() {
+void* WKE_EXPORT_CALL wkeCreateWebView() {
     View* v = new (std::nothrow) View;
     int number = 0;
     if (v) {
@@ -337,7 +346,7 @@ void* __cdecl wkeCreateWebView() {
     return v;
 }
 
-void __cdecl wkeDestroyWebView(void* view) {
+void WKE_EXPORT_CALL wkeDestroyWebView(void* view) {
     View* gone = nullptr;
     {
         Lock lock;
@@ -351,7 +360,7 @@ void __cdecl wkeDestroyWebView(void* view) {
     }
 }
 
-void* __cdecl wkeGlobalExec(void* view) {
+void* WKE_EXPORT_CALL wkeGlobalExec(void* view) {
     void* state = nullptr;
     int number = 0;
     {
@@ -365,24 +374,24 @@ void* __cdecl wkeGlobalExec(void* view) {
     return state;
 }
 
-void __cdecl wkeSetTransparent(void* view, BoolArg transparent) {
+void WKE_EXPORT_CALL wkeSetTransparent(void* view, BoolArg transparent) {
     // The page is painted opaque all the same.
     Line("wkeSetTransparent").Num(NumberOf(view)).Num(transparent ? 1 : 0).Write();
 }
 
-void __cdecl wkeSetCookieEnabled(void* view, BoolArg enabled) {
+void WKE_EXPORT_CALL wkeSetCookieEnabled(void* view, BoolArg enabled) {
     Line("wkeSetCookieEnabled").Num(NumberOf(view)).Num(enabled ? 1 : 0).Write();
 }
 
-void __cdecl wkeSetMediaVolume(void* view, float volume) {
+void WKE_EXPORT_CALL wkeSetMediaVolume(void* view, float volume) {
     Line("wkeSetMediaVolume").Num(NumberOf(view)).Float(volume).Write();
 }
 
-void __cdecl wkeSetZoomFactor(void* view, float factor) {
+void WKE_EXPORT_CALL wkeSetZoomFactor(void* view, float factor) {
     Line("wkeSetZoomFactor").Num(NumberOf(view)).Float(factor).Write();
 }
 
-void __cdecl wkeSetClientHandler(void* view, const void* table) {
+void WKE_EXPORT_CALL wkeSetClientHandler(void* view, const void* table) {
     int number = 0;
     {
         Lock lock;
@@ -397,17 +406,17 @@ void __cdecl wkeSetClientHandler(void* view, const void* table) {
     line.Write();
 }
 
-void __cdecl wkeLoadURLW(void* view, const wchar_t* url) {
+void WKE_EXPORT_CALL wkeLoadURLW(void* view, const wchar_t* url) {
     Line("wkeLoadURLW").Num(NumberOf(view)).Text(url).Write();
     if (url) Loaded(view, url, url);
 }
 
-void __cdecl wkeLoadFileW(void* view, const wchar_t* path) {
+void WKE_EXPORT_CALL wkeLoadFileW(void* view, const wchar_t* path) {
     Line("wkeLoadFileW").Num(NumberOf(view)).Text(path).Write();
     if (path) Loaded(view, path, path);
 }
 
-void __cdecl wkeLoadHTML(void* view, const char* html) {
+void WKE_EXPORT_CALL wkeLoadHTML(void* view, const char* html) {
     Line line("wkeLoadHTML");
     line.Num(NumberOf(view));
     if (html)
@@ -418,7 +427,7 @@ void __cdecl wkeLoadHTML(void* view, const char* html) {
     if (html) Loaded(view, wke_standin::kHtmlUrl, wke_standin::kHtmlLabel);
 }
 
-void __cdecl wkeResize(void* view, int width, int height) {
+void WKE_EXPORT_CALL wkeResize(void* view, int width, int height) {
     int number = 0;
     {
         Lock lock;
@@ -435,7 +444,7 @@ void __cdecl wkeResize(void* view, int width, int height) {
 
 // An idle page is asked every 30 ms: a "not dirty" answer is not logged, so
 // that the log of an idle program stays small.
-bool __cdecl wkeIsDirty(void* view) {
+bool WKE_EXPORT_CALL wkeIsDirty(void* view) {
     int number = 0;
     bool dirty = false;
     {
@@ -452,7 +461,7 @@ bool __cdecl wkeIsDirty(void* view) {
 // Fills width x height pixels (the last wkeResize), rows top to bottom,
 // `pitch` bytes apart (0: width * 4). The page stays dirty when nothing could
 // be painted (no buffer, no size, or a pitch shorter than a row).
-void __cdecl wkePaint(void* view, void* bits, int pitch) {
+void WKE_EXPORT_CALL wkePaint(void* view, void* bits, int pitch) {
     int number = 0;
     {
         Lock lock;
@@ -469,41 +478,42 @@ void __cdecl wkePaint(void* view, void* bits, int pitch) {
     Line("wkePaint").Num(number).Write();
 }
 
-bool __cdecl wkeMouseEvent(void* view, unsigned message, int x, int y, unsigned flags) {
+bool WKE_EXPORT_CALL wkeMouseEvent(void* view, unsigned message, int x, int y, unsigned flags) {
     int number = Input(view);
     Line("wkeMouseEvent").Num(number).Hex(message).Num(x).Num(y).Num(flags).Write();
     return number != 0;
 }
 
-bool __cdecl wkeMouseWheel(void* view, int x, int y, int delta, unsigned flags) {
+bool WKE_EXPORT_CALL wkeMouseWheel(void* view, int x, int y, int delta, unsigned flags) {
     int number = Input(view);
     Line("wkeMouseWheel").Num(number).Num(x).Num(y).Num(delta).Num(flags).Write();
     return number != 0;
 }
 
-bool __cdecl wkeKeyDown(void* view, unsigned virtualKey, unsigned flags, BoolArg systemKey) {
+bool WKE_EXPORT_CALL wkeKeyDown(void* view, unsigned virtualKey, unsigned flags,
+                                BoolArg systemKey) {
     int number = Input(view);
     Line("wkeKeyDown").Num(number).Num(virtualKey).Num(flags).Num(systemKey ? 1 : 0).Write();
     return number != 0;
 }
 
-bool __cdecl wkeKeyUp(void* view, unsigned virtualKey, unsigned flags, BoolArg systemKey) {
+bool WKE_EXPORT_CALL wkeKeyUp(void* view, unsigned virtualKey, unsigned flags, BoolArg systemKey) {
     int number = Input(view);
     Line("wkeKeyUp").Num(number).Num(virtualKey).Num(flags).Num(systemKey ? 1 : 0).Write();
     return number != 0;
 }
 
-bool __cdecl wkeKeyPress(void* view, unsigned charCode, unsigned flags, BoolArg systemKey) {
+bool WKE_EXPORT_CALL wkeKeyPress(void* view, unsigned charCode, unsigned flags, BoolArg systemKey) {
     int number = Input(view);
     Line("wkeKeyPress").Num(number).Num(charCode).Num(flags).Num(systemKey ? 1 : 0).Write();
     return number != 0;
 }
 
-void __cdecl wkeFocus(void* view) {
+void WKE_EXPORT_CALL wkeFocus(void* view) {
     Line("wkeFocus").Num(Input(view)).Write();
 }
 
-void __cdecl wkeUnfocus(void* view) {
+void WKE_EXPORT_CALL wkeUnfocus(void* view) {
     Line("wkeUnfocus").Num(Input(view)).Write();
 }
 

@@ -1,5 +1,7 @@
 #include "uikit/win/wke_engine.h"
 
+#include "uikit/win/engine_call.h"
+
 #include <type_traits>
 #include <vector>
 
@@ -43,7 +45,7 @@ template <class Ret, class... Args> struct Entry<Ret(Args...)> {
 template <class... Args>
 void onView(Entry<void(View, Args...)>& e, View view, std::type_identity_t<Args>... args) {
     if (!view) return;
-    if (auto f = e.get()) f(view, args...);
+    if (auto f = e.get()) detail::callEngine(f, view, args...);
 }
 
 } // namespace
@@ -108,16 +110,16 @@ void loadLibrary() {
 
 void init() {
     static Entry<void()> e{"wkeInit"};
-    if (auto f = e.get()) f();
+    if (auto f = e.get()) detail::callEngine(f);
 }
 void shutdown() {
     static Entry<void()> e{"wkeShutdown"};
-    if (auto f = e.get()) f();
+    if (auto f = e.get()) detail::callEngine(f);
 }
 View createWebView() {
     static Entry<View()> e{"wkeCreateWebView"};
     auto f = e.get();
-    return f ? f() : nullptr;
+    return f ? detail::callEngine(f) : nullptr;
 }
 void destroyWebView(View view) {
     static Entry<void(View)> e{"wkeDestroyWebView"};
@@ -126,7 +128,7 @@ void destroyWebView(View view) {
 void globalExec(View view) {
     static Entry<void*(View)> e{"wkeGlobalExec"};
     if (!view) return;
-    if (auto f = e.get()) f(view);
+    if (auto f = e.get()) detail::callEngine(f, view);
 }
 void setTransparent(View view, bool transparent) {
     static Entry<void(View, int)> e{"wkeSetTransparent"};
@@ -169,7 +171,7 @@ bool isDirty(View view) {
     static Entry<unsigned(View)> e{"wkeIsDirty"};
     if (!view) return false;
     auto f = e.get();
-    return f && (f(view) & 0xFF) != 0;
+    return f && (detail::callEngine(f, view) & 0xFF) != 0;
 }
 void paint(View view, void* bits, int pitch) {
     static Entry<void(View, void*, int)> e{"wkePaint"};
