@@ -1,66 +1,86 @@
 # Shared steps of the end-to-end runs: start the program under Wine, find its
 # window, drive it with xdotool, read its exit code. Needs DISPLAY and a
 # prepared WINEPREFIX (tools/test-all makes both).
+#
+# Every step waits for something it can see (a window, a pixel, a file), never
+# for a fixed time. The limits of those waits are in seconds on a machine that
+# runs Wine natively; QV_E2E_SCALE multiplies them (tools/test-all sets it
+# where 32-bit Wine runs emulated, 5 to 20 times slower).
 set -euo pipefail
 : "${QV_BUILD:?}" "${QV_SOURCE:?}" "${DISPLAY:?an X display is needed}"
 WORK=$(mktemp -d)
 trap 'e2e_cleanup' EXIT
 E2E_PID=
+E2E_SCALE=${QV_E2E_SCALE:-1}
 RUN="$QV_SOURCE/tools/wine-run"
 
 e2e_cleanup() {
     if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
         kill "$E2E_PID" 2>/dev/null || true
-        # Only this run's program, by its full path.
-        [ -z "${E2E_EXE:-}" ] || pkill -f "$E2E_EXE" 2>/dev/null || true
+        # Only this run's program, by its full path as Wine names it.
+        if [ -n "${E2E_EXE:-}" ]; then
+            local winpath
+            winpath=$(e2e_winpath "$E2E_EXE" | sed 's/[][\\.^$*]/\\&/g')
+            pkill -f "$winpath" 2>/dev/null || true
+        fi
     fi
     rm -rf "$WORK"
 }
 
 fail() {
     echo "FAIL: $*" >&2
-    [ -n "${E2E_SHOT:-}" ] || import -window root "$WORK/fail.png" 2>/dev/null || true
+    import -window root "$WORK/fail.png" 2>/dev/null || true
     exit 1
+}
+
+# e2e_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds;
+# fails after SECONDS (scaled).
+e2e_until() {
+    local end=$((SECONDS + $1 * E2E_SCALE + 1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
 }
 
 # e2e_start EXE [ENV=VALUE ...]: starts the program; its exit code lands in $WORK/rc.
 e2e_start() {
     E2E_EXE=$1
     shift
+    rm -f "$WORK/rc"
     (set +e; env "$@" "$RUN" "$E2E_EXE" >"$WORK/out" 2>&1; echo $? >"$WORK/rc") &
     E2E_PID=$!
 }
 
+e2e_ended() { [ -s "$WORK/rc" ]; }
+
 # e2e_wait_rc [SECONDS]: waits for the program to end; prints its exit code.
 e2e_wait_rc() {
-    local t=$((${1:-20} * 10))
-    while [ ! -s "$WORK/rc" ] && [ $t -gt 0 ]; do sleep 0.1; t=$((t - 1)); done
-    [ -s "$WORK/rc" ] || fail "the program did not end"
+    e2e_until "${1:-20}" e2e_ended || fail "the program did not end"
     cat "$WORK/rc"
 }
 
 # e2e_window NAME [SECONDS]: the id of the visible window whose title matches.
 e2e_window() {
-    local t=$((${2:-30} * 10)) w=
-    while [ $t -gt 0 ]; do
-        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.1
-        t=$((t - 1))
-    done
-    return 1
+    local w=
+    _e2e_find_named() { w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$w" ]; }
+    e2e_until "${2:-30}" _e2e_find_named "$1" || return 1
+    echo "$w"
 }
 
 # e2e_window_of_class CLASSNAME [SECONDS]: a visible window of the program's class.
 e2e_window_of_class() {
-    local t=$((${2:-30} * 10)) w=
-    while [ $t -gt 0 ]; do
-        w=$(xdotool search --onlyvisible --classname "$1" 2>/dev/null | head -n 1) || true
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.1
-        t=$((t - 1))
-    done
-    return 1
+    local w=
+    _e2e_find_class() { w=$(xdotool search --onlyvisible --classname "$1" 2>/dev/null | head -n 1) && [ -n "$w" ]; }
+    e2e_until "${2:-30}" _e2e_find_class "$1" || return 1
+    echo "$w"
+}
+
+# e2e_gone WINDOW: the window no longer exists or is no longer viewable.
+e2e_gone() {
+    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+    ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
 }
 
 # e2e_pixel X Y: the screen pixel's colour as "R G B" (0-255).
@@ -70,11 +90,55 @@ e2e_pixel() {
         awk '{printf "%d %d %d\n", $1, $2, $3}'
 }
 
-# e2e_press WINDOW KEY: gives the window the keyboard focus and presses a key
-# (there is no window manager to route keys sent to a window).
+# e2e_window_pixel WINDOW X Y: the colour of a point of the window, "R G B".
+e2e_window_pixel() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    e2e_pixel $((X + $2)) $((Y + $3))
+}
+
+# e2e_drawn WINDOW: the main window shows its skin and the engine's page: the
+# blue logo at (12, 11) and, at (100, 155), the middle of one of the stand-in
+# page's magenta stripes.
+e2e_drawn() {
+    local r g b
+    read -r r g b < <(e2e_window_pixel "$1" 12 11) || return 1
+    [ $((b - r)) -gt 30 ] || return 1
+    read -r r g b < <(e2e_window_pixel "$1" 100 155) || return 1
+    [ $((r - g)) -gt 40 ]
+}
+
+# e2e_close_lit WINDOW, e2e_minimise_lit WINDOW: the caption button is lit,
+# as it is under the pointer (close red-orange, minimise light blue).
+e2e_close_lit() {
+    local r g b
+    read -r r g b < <(e2e_window_pixel "$1" 482 4) || return 1
+    [ $((r - g)) -gt 80 ]
+}
+e2e_minimise_lit() {
+    local r g b
+    read -r r g b < <(e2e_window_pixel "$1" 449 4) || return 1
+    [ $((g - r)) -gt 80 ]
+}
+
+# e2e_main_window: waits for the main window to show and draw; prints its id.
+e2e_main_window() {
+    local w
+    w=$(e2e_window Quelvar) || fail "no main window"
+    e2e_until 20 e2e_drawn "$w" || fail "the main window did not draw its skin and page"
+    echo "$w"
+}
+
+# e2e_focus WINDOW: gives the window the keyboard focus (there is no window
+# manager to route keys sent to a window) and waits until it has it.
+e2e_focus() {
+    _e2e_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+    e2e_until 10 eval "xdotool windowfocus $1 2>/dev/null; _e2e_has_focus $1"
+}
+
+# e2e_press WINDOW KEY: presses a key in the window.
 e2e_press() {
-    xdotool windowfocus "$1" 2>/dev/null || true
-    sleep 0.3
+    e2e_focus "$1" || fail "window $1 does not take the focus"
     xdotool key "$2"
 }
 
@@ -84,11 +148,7 @@ e2e_dismiss() {
     local i
     for i in 1 2 3 4 5; do
         e2e_press "$1" "$2"
-        for _ in $(seq 20); do
-            xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
-            xwininfo -id "$1" 2>/dev/null | grep IsViewable >/dev/null || return 0
-            sleep 0.1
-        done
+        e2e_until 2 e2e_gone "$1" && return 0
     done
     return 1
 }
@@ -125,44 +185,75 @@ e2e_winpath() {
     echo "${p//\//\\}"
 }
 
-# e2e_tray_icon: "X Y" of the first icon in Wine's own tray window.
-e2e_tray_icon() {
-    local t
-    t=$(e2e_window "Wine System Tray" 20) || return 1
+# e2e_tray_window: Wine's tray window: "Wine System Tray" (Wine 8), or the
+# unnamed window of Wine's explorer.exe at the top left (Wine 10).
+e2e_tray_window() {
+    xdotool search --onlyvisible --name "Wine System Tray" 2>/dev/null | head -n 1 && return 0
+    xdotool search --onlyvisible --classname explorer.exe 2>/dev/null | head -n 1
+}
+
+# e2e_find_tray_icon: "X Y" of the middle of the program's icon (the blue
+# shield) in Wine's tray window; fails while it is not there.
+e2e_find_tray_icon() {
+    local t X Y WIDTH HEIGHT SCREEN WINDOW
+    t=$(e2e_tray_window) && [ -n "$t" ] || return 1
     eval "$(xdotool getwindowgeometry --shell "$t")"
-    echo "$((X + 12)) $((Y + 32))"
+    import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" -depth 8 txt:- 2>/dev/null |
+        awk -v ox="$X" -v oy="$Y" -F'[ ,:()]+' '
+            /^[0-9]/ { if ($5 - $3 > 60 && $5 > 150) { n++; sx += $1; sy += $2 } }
+            END { if (n < 20) exit 1; printf "%d %d\n", ox + sx / n, oy + sy / n }'
+}
+
+# e2e_tray_icon: waits for the program's tray icon; prints "X Y".
+e2e_tray_icon() {
+    local at=
+    _e2e_icon_found() { at=$(e2e_find_tray_icon); }
+    e2e_until 20 _e2e_icon_found || return 1
+    echo "$at"
 }
 
 # e2e_popup_at X Y: right-clicks there and prints the pop-up menu's window id.
 e2e_popup_at() {
-    local before after m i
+    local before m=
     before=$(xdotool search --onlyvisible --name "" 2>/dev/null | sort)
     xdotool mousemove "$1" "$2"
-    sleep 0.2
+    # Wine pops the menu up on the release; a press and release in one go is
+    # taken for a click that closes it again at once.
     xdotool mousedown 3
     sleep 0.3
     xdotool mouseup 3
-    for i in $(seq 40); do
-        after=$(xdotool search --onlyvisible --name "" 2>/dev/null | sort)
-        m=$(comm -13 <(echo "$before") <(echo "$after") | head -n 1)
-        [ -n "$m" ] && { echo "$m"; return 0; }
-        sleep 0.1
-    done
-    return 1
+    _e2e_new_window() {
+        m=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --name "" 2>/dev/null | sort) | head -n 1)
+        [ -n "$m" ]
+    }
+    e2e_until 10 _e2e_new_window || return 1
+    echo "$m"
 }
 
 # e2e_menu_row MENU ROW ROWS: the screen point at the middle of a menu row.
 e2e_menu_row() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$1")"
     echo "$((X + WIDTH / 2)) $((Y + 3 + (HEIGHT - 6) * (2 * $2 - 1) / (2 * $3)))"
 }
 
-# e2e_click_row MENU ROW ROWS: clicks that row of a shown menu.
+# e2e_lit X Y: the screen pixel is drawn in the menu's highlight (a dark
+# blue background), as a row under the pointer is.
+e2e_lit() {
+    local r g b
+    read -r r g b < <(e2e_pixel "$1" "$2") || return 1
+    [ $((b - r)) -gt 60 ] && [ "$r" -lt 100 ]
+}
+
+# e2e_click_row MENU ROW ROWS: clicks that row of a shown menu, once the menu
+# has shown that it takes input by lighting the row under the pointer.
 e2e_click_row() {
     local mx my
     read -r mx my < <(e2e_menu_row "$1" "$2" "$3")
     xdotool mousemove "$mx" "$my"
-    sleep 0.3
+    # The row's left margin, clear of its text.
+    e2e_until 10 e2e_lit "$((mx - $(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p') / 2 + 6))" "$my" ||
+        fail "menu row $2 does not light under the pointer"
     xdotool click 1
 }
 

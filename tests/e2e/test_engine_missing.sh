@@ -23,13 +23,13 @@ want2='同目录下无法找到DLL文件:"wke.dll".请与作者联系.'
 rm -f "$WORK/rc"
 cp "$QV_BUILD/quelvar.exe" "$WORK/nokeypress/"
 cp "$QV_BUILD/nokeypress/wke.dll" "$WORK/nokeypress/"
-e2e_start "$WORK/nokeypress/quelvar.exe" WINEDEBUG=trace+msgbox
-w=$(e2e_window Quelvar) || fail "no main window with the library that lacks wkeKeyPress"
-sleep 1
+log="$WORK/wke.log"
+e2e_start "$WORK/nokeypress/quelvar.exe" WINEDEBUG=trace+msgbox QV_WKE_LOG="$(e2e_winpath "$log")"
+w=$(e2e_main_window)
 eval "$(xdotool getwindowgeometry --shell "$w")"
 xdotool mousemove $((X + 200)) $((Y + 200))
 xdotool click 1
-sleep 0.5
+e2e_until 10 grep -q "^wkeMouseEvent 1 0x202 " "$log" || fail "the click did not reach the page"
 [ ! -s "$WORK/rc" ] || fail "ended before a character was typed"
 e2e_press "$w" a
 box=$(e2e_window "DLL ERROR" 20) || fail "no DLL ERROR box at the first character"

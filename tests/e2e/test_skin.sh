@@ -5,8 +5,7 @@
 # minimise button minimises it and the tray icon stays.
 . "$(dirname "$0")/lib.sh"
 e2e_start "$QV_BUILD/quelvar.exe"
-w=$(e2e_window Quelvar) || fail "no main window"
-sleep 2
+w=$(e2e_main_window)
 eval "$(xdotool getwindowgeometry --shell "$w")"
 at() { e2e_pixel $((X + $1)) $((Y + $2)); }
 magenta() { # does window pixel (x, y) show the page's magenta stripe?
@@ -40,35 +39,34 @@ for x in 100 200 300; do
 done
 # The close button lights up red-orange under the pointer.
 read -r r0 g0 b0 < <(at 482 4)
+! e2e_close_lit "$w" || fail "close button lit before the pointer came: $r0 $g0 $b0"
 xdotool mousemove $((X + 482)) $((Y + 10))
-sleep 0.5
-read -r r1 g1 b1 < <(at 482 4)
-[ $((r1 - g1)) -gt 80 ] && [ $((r1 - r0)) -gt 20 ] || fail "close button not lit: $r0 $g0 $b0 -> $r1 $g1 $b1"
+e2e_until 10 e2e_close_lit "$w" || fail "close button not lit: $r0 $g0 $b0 -> $(at 482 4)"
 # The title bar drags the window.
 xdotool mousemove $((X + 200)) $((Y + 15))
-sleep 0.2
 xdotool mousedown 1
-for s in 1 2 3 4 5 6 7 8; do xdotool mousemove $((X + 200 + 5 * s)) $((Y + 15 + 4 * s)); sleep 0.05; done
+for s in 1 2 3 4 5 6 7 8; do xdotool mousemove $((X + 200 + 5 * s)) $((Y + 15 + 4 * s)); done
 xdotool mouseup 1
-sleep 0.5
 x0=$X y0=$Y
-eval "$(xdotool getwindowgeometry --shell "$w")"
-[ "$X" = $((x0 + 40)) ] && [ "$Y" = $((y0 + 32)) ] || fail "dragged from $x0,$y0 to $X,$Y"
+moved() {
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ "$X" = $((x0 + 40)) ] && [ "$Y" = $((y0 + 32)) ]
+}
+e2e_until 10 moved || fail "dragged from $x0,$y0 to $X,$Y"
 # Minimise: the window becomes an icon (Wine draws a minimised window
 # without a window manager as a small bar), the tray icon stays.
 xdotool mousemove $((X + 449)) $((Y + 10))
-sleep 0.3
+e2e_until 10 e2e_minimise_lit "$w" || fail "the minimise button does not light under the pointer"
 xdotool click 1
-for _ in $(seq 30); do
+minimised() {
     eval "$(xdotool getwindowgeometry --shell "$w")"
-    [ "$WIDTH" != 502 ] && break
-    sleep 0.1
-done
-[ "$WIDTH" != 502 ] || fail "not minimised"
-e2e_window "Wine System Tray" 5 >/dev/null || fail "the tray icon went with the window"
+    [ "$WIDTH" != 502 ] || e2e_gone "$w"
+}
+e2e_until 10 minimised || fail "not minimised"
+e2e_find_tray_icon >/dev/null || fail "the tray icon went with the window"
 [ ! -s "$WORK/rc" ] || fail "minimising ended the program"
 # 退出 from the tray ends it from there.
-read -r ix iy < <(e2e_tray_icon)
+read -r ix iy < <(e2e_tray_icon) || fail "no tray icon"
 menu=$(e2e_popup_at "$ix" "$iy") || fail "no pop-up menu"
 e2e_click_row "$menu" 3 3
 rc=$(e2e_wait_rc 20)

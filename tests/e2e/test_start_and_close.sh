@@ -3,26 +3,28 @@
 # and ends with exit code 0 when the window is closed (Alt+F4, the close button).
 . "$(dirname "$0")/lib.sh"
 e2e_start "$QV_BUILD/quelvar.exe"
-w=$(e2e_window Quelvar) || fail "no window titled ...Quelvar..."
+w=$(e2e_main_window)
 eval "$(xdotool getwindowgeometry --shell "$w")"
 read -r sw sh < <(xdotool getdisplaygeometry)
 [ "$WIDTH" = 502 ] && [ "$HEIGHT" = 611 ] || fail "size ${WIDTH}x$HEIGHT"
 [ "$X" = $(((sw - 502) / 2)) ] && [ "$Y" = $(((sh - 611) / 2)) ] || fail "placed at $X,$Y"
 name=$(xdotool getwindowname "$w")
 [ "$name" = "岚舟匣Quelvar 随机密码生成器" ] || fail "title '$name'"
-sleep 1
 e2e_press "$w" alt+F4
 rc=$(e2e_wait_rc 20)
 [ "$rc" = 0 ] || fail "exit code $rc"
 # Again, ended by the skin's close button.
-rm -f "$WORK/rc"
-e2e_start "$QV_BUILD/quelvar.exe"
-w=$(e2e_window Quelvar) || fail "no window the second time"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$w")"
-xdotool mousemove $((X + 482)) $((Y + 10))
-sleep 0.3
-xdotool click 1
-rc=$(e2e_wait_rc 20)
-[ "$rc" = 0 ] || fail "exit code $rc after the close button"
-echo "ok: centred at $X,$Y, 502x611; Alt+F4 and the close button each end with 0"
+# Both times with the engine whose exports pop their own arguments, too.
+mkdir -p "$WORK/callee-pops"
+cp "$QV_BUILD/quelvar.exe" "$QV_BUILD/stdcall/wke.dll" "$WORK/callee-pops/"
+for exe in "$QV_BUILD/quelvar.exe" "$WORK/callee-pops/quelvar.exe"; do
+    e2e_start "$exe"
+    w=$(e2e_main_window)
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    xdotool mousemove $((X + 482)) $((Y + 10))
+    e2e_until 10 e2e_close_lit "$w" || fail "the close button does not light under the pointer"
+    xdotool click 1
+    rc=$(e2e_wait_rc 20)
+    [ "$rc" = 0 ] || fail "exit code $rc after the close button ($exe)"
+done
+echo "ok: centred at $X,$Y, 502x611; Alt+F4 and the close button each end with 0 (the close button also beside a callee-pops engine)"

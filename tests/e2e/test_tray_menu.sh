@@ -6,9 +6,8 @@
 . "$(dirname "$0")/lib.sh"
 urls="$WORK/urls.txt"
 e2e_start "$QV_BUILD/quelvar.exe" QV_URL_LOG="$(e2e_winpath "$urls")"
-w=$(e2e_window Quelvar) || fail "no main window"
+w=$(e2e_main_window)
 read -r ix iy < <(e2e_tray_icon) || fail "no tray icon"
-sleep 1
 
 menu=$(e2e_popup_at "$ix" "$iy") || fail "no pop-up menu"
 eval "$(xdotool getwindowgeometry --shell "$menu")"
@@ -22,27 +21,26 @@ g3=$(e2e_darkest $((X + 4)) $((Y + 3 + 2 * row)) $((WIDTH - 8)) "$row")
 [ "$g1" -ge 350 ] && [ "$g2" -lt 300 ] && [ "$g3" -lt 300 ] ||
     fail "rows' darkest pixels $g1 $g2 $g3: the first is not greyed"
 e2e_click_row "$menu" 2 3
-for _ in $(seq 50); do [ -s "$urls" ] && break; sleep 0.1; done
+e2e_until 10 test -s "$urls" || fail "the site was not opened"
 [ "$(cat "$urls" 2>/dev/null)" = "http://www.quelvar.test" ] || fail "browser got '$(cat "$urls" 2>/dev/null)'"
 [ ! -s "$WORK/rc" ] || fail "the program ended"
 
 menu=$(e2e_popup_at "$ix" "$iy") || fail "no pop-up menu the second time"
 e2e_click_row "$menu" 2 3
-for _ in $(seq 50); do [ "$(wc -l <"$urls")" -ge 2 ] && break; sleep 0.1; done
+opened_twice() { [ "$(wc -l <"$urls")" -ge 2 ]; }
+e2e_until 10 opened_twice || fail "the site was not opened a second time"
 [ "$(wc -l <"$urls")" = 2 ] || fail "the site was not opened a second time"
 
 menu=$(e2e_popup_at "$ix" "$iy") || fail "no pop-up menu the third time"
 xdotool key Escape
-sleep 1
-[ "$(wc -l <"$urls")" = 2 ] && [ ! -s "$WORK/rc" ] || fail "dismissing the menu did something"
+e2e_until 10 e2e_gone "$menu" || fail "Escape did not close the menu"
+# Whatever dismissing ran would show by the end of the run (checked below).
 
 menu=$(e2e_popup_at "$ix" "$iy") || fail "no pop-up menu the fourth time"
 e2e_click_row "$menu" 3 3
 rc=$(e2e_wait_rc 20)
 [ "$rc" = 0 ] || fail "exit code $rc after 退出"
-for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "Wine System Tray" >/dev/null 2>&1 || break
-    sleep 0.1
-done
-! xdotool search --onlyvisible --name "Wine System Tray" >/dev/null 2>&1 || fail "the tray icon stayed"
+[ "$(wc -l <"$urls")" = 2 ] || fail "dismissing the menu opened the site"
+icon_gone() { ! e2e_find_tray_icon >/dev/null; }
+e2e_until 10 icon_gone || fail "the tray icon stayed"
 echo "ok: three rows, the first greyed; the site opened twice; dismissed; 退出 ended with 0"

@@ -4,8 +4,7 @@
 . "$(dirname "$0")/lib.sh"
 log="$WORK/wke.log"
 e2e_start "$QV_BUILD/quelvar.exe" QV_WKE_LOG="$(e2e_winpath "$log")"
-w=$(e2e_window Quelvar) || fail "no main window"
-sleep 2
+w=$(e2e_main_window)
 eval "$(xdotool getwindowgeometry --shell "$w")"
 grep -q "^wkeLoadURLW 1 http://www.quelvar.test/mima/$" "$log" || fail "page not loaded: $(head -c 600 "$log")"
 # Window pixel (x, y) shows page pixel (x + 2, y + 9); the stand-in's page has
@@ -28,9 +27,9 @@ for wy in 150 300 450 560; do
 done
 [ "$checked" -ge 6 ] || fail "too few stripe pixels checked ($checked)"
 xdotool mousemove $((X + 100)) $((Y + 100))
-sleep 0.3
+e2e_until 10 grep -q "^wkeMouseEvent 1 0x200 102 109" "$log" || fail "the pointer's move did not reach the page"
 xdotool click 1
-for _ in $(seq 30); do grep -q "0x202 102 109" "$log" && break; sleep 0.1; done
+e2e_until 10 grep -q "0x202 102 109" "$log" || true
 grep -q "^wkeMouseEvent 1 0x201 102 109 1$" "$log" || fail "press: $(grep wkeMouse "$log" | head)"
 grep -q "^wkeMouseEvent 1 0x202 102 109 0$" "$log" || fail "release: $(grep wkeMouse "$log" | head)"
 e2e_press "$w" alt+F4
