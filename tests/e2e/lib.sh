@@ -11,25 +11,31 @@ set -euo pipefail
 WORK=$(mktemp -d)
 trap 'e2e_cleanup' EXIT
 E2E_PID=
+E2E_PROGRAM=
 E2E_SCALE=${QV_E2E_SCALE:-1}
 RUN="$QV_SOURCE/tools/wine-run"
 
 e2e_cleanup() {
     if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
         kill "$E2E_PID" 2>/dev/null || true
-        # Only this run's program, by its full path as Wine names it.
+        # Only this run's program, by its full path: Wine names it by its
+        # Unix path or, under 32-bit Wine, by its Windows one.
         if [ -n "${E2E_EXE:-}" ]; then
-            local winpath
-            winpath=$(e2e_winpath "$E2E_EXE" | sed 's/[][\\.^$*]/\\&/g')
-            pkill -f "$winpath" 2>/dev/null || true
+            local p
+            for p in "$E2E_EXE" "$(e2e_winpath "$E2E_EXE")"; do
+                pkill -f "$(printf '%s' "$p" | sed 's/[][\\.^$*]/\\&/g')" 2>/dev/null || true
+            done
         fi
     fi
     rm -rf "$WORK"
 }
 
+# fail MESSAGE: ends the run, keeping a screenshot of the screen as it was.
 fail() {
+    local shots="$QV_BUILD/e2e-failures" shot
+    shot="$shots/$(basename "$0" .sh)-$(date +%H%M%S).png"
     echo "FAIL: $*" >&2
-    import -window root "$WORK/fail.png" 2>/dev/null || true
+    mkdir -p "$shots" && import -window root "$shot" 2>/dev/null && echo "screenshot: $shot" >&2
     exit 1
 }
 
@@ -48,9 +54,25 @@ e2e_until() {
 e2e_start() {
     E2E_EXE=$1
     shift
-    rm -f "$WORK/rc"
-    (set +e; env "$@" "$RUN" "$E2E_EXE" >"$WORK/out" 2>&1; echo $? >"$WORK/rc") &
+    rm -f "$WORK/rc" "$WORK/pid"
+    # The Wine process keeps the pid it is started with (every step to it
+    # execs), and its windows carry that pid: the run looks only at them.
+    (
+        set +e
+        env "$@" "$RUN" "$E2E_EXE" >"$WORK/out" 2>&1 &
+        echo $! >"$WORK/pid"
+        wait $!
+        echo $? >"$WORK/rc"
+    ) &
     E2E_PID=$!
+    e2e_until 5 test -s "$WORK/pid" || fail "the program did not start"
+    E2E_PROGRAM=$(cat "$WORK/pid")
+}
+
+# e2e_search ARGS...: xdotool search for visible windows, of this run's
+# program only once one is started.
+e2e_search() {
+    xdotool search --all --onlyvisible ${E2E_PROGRAM:+--pid "$E2E_PROGRAM"} "$@" 2>/dev/null
 }
 
 e2e_ended() { [ -s "$WORK/rc" ]; }
@@ -64,7 +86,7 @@ e2e_wait_rc() {
 # e2e_window NAME [SECONDS]: the id of the visible window whose title matches.
 e2e_window() {
     local w=
-    _e2e_find_named() { w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$w" ]; }
+    _e2e_find_named() { w=$(e2e_search --name "$1" | head -n 1) && [ -n "$w" ]; }
     e2e_until "${2:-30}" _e2e_find_named "$1" || return 1
     echo "$w"
 }
@@ -72,7 +94,7 @@ e2e_window() {
 # e2e_window_of_class CLASSNAME [SECONDS]: a visible window of the program's class.
 e2e_window_of_class() {
     local w=
-    _e2e_find_class() { w=$(xdotool search --onlyvisible --classname "$1" 2>/dev/null | head -n 1) && [ -n "$w" ]; }
+    _e2e_find_class() { w=$(e2e_search --classname "$1" | head -n 1) && [ -n "$w" ]; }
     e2e_until "${2:-30}" _e2e_find_class "$1" || return 1
     echo "$w"
 }
@@ -106,6 +128,20 @@ e2e_drawn() {
     [ $((b - r)) -gt 30 ] || return 1
     read -r r g b < <(e2e_window_pixel "$1" 100 155) || return 1
     [ $((r - g)) -gt 40 ]
+}
+
+# e2e_hover_until X Y COMMAND...: puts the pointer at (X, Y) and nudges it by
+# a pixel until COMMAND succeeds, as a user moves the mouse until a button or
+# row lights: a window that has only just appeared may miss the first move.
+e2e_hover_until() {
+    local x=$1 y=$2 k=0
+    shift 2
+    _e2e_nudge() {
+        xdotool mousemove "$((x + k))" "$y"
+        k=$((1 - k))
+        "$@"
+    }
+    e2e_until 10 _e2e_nudge "$@"
 }
 
 # e2e_close_lit WINDOW, e2e_minimise_lit WINDOW: the caption button is lit,
@@ -188,34 +224,49 @@ e2e_winpath() {
 # e2e_tray_window: Wine's tray window: "Wine System Tray" (Wine 8), or the
 # unnamed window of Wine's explorer.exe at the top left (Wine 10).
 e2e_tray_window() {
-    xdotool search --onlyvisible --name "Wine System Tray" 2>/dev/null | head -n 1 && return 0
-    xdotool search --onlyvisible --classname explorer.exe 2>/dev/null | head -n 1
+    local t
+    t=$(xdotool search --onlyvisible --name "Wine System Tray" 2>/dev/null | head -n 1)
+    [ -n "$t" ] || t=$(xdotool search --onlyvisible --classname explorer.exe 2>/dev/null | head -n 1)
+    [ -n "$t" ] && echo "$t"
 }
 
-# e2e_find_tray_icon: "X Y" of the middle of the program's icon (the blue
-# shield) in Wine's tray window; fails while it is not there.
+# e2e_find_tray_icon: "X Y" of the middle of the first (leftmost) program
+# icon, a blue shield, in Wine's tray window; fails while there is none.
 e2e_find_tray_icon() {
     local t X Y WIDTH HEIGHT SCREEN WINDOW
     t=$(e2e_tray_window) && [ -n "$t" ] || return 1
     eval "$(xdotool getwindowgeometry --shell "$t")"
     import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" -depth 8 txt:- 2>/dev/null |
         awk -v ox="$X" -v oy="$Y" -F'[ ,:()]+' '
-            /^[0-9]/ { if ($5 - $3 > 60 && $5 > 150) { n++; sx += $1; sy += $2 } }
-            END { if (n < 20) exit 1; printf "%d %d\n", ox + sx / n, oy + sy / n }'
+            /^[0-9]/ { if ($5 - $3 > 60 && $5 > 150) { n++; px[n] = $1; py[n] = $2; if (n == 1 || $1 < minx) minx = $1 } }
+            END {
+                for (i = 1; i <= n; i++) if (px[i] < minx + 16) { m++; sx += px[i]; sy += py[i] }
+                if (m < 20) exit 1
+                printf "%d %d\n", ox + sx / m, oy + sy / m
+            }'
 }
 
-# e2e_tray_icon: waits for the program's tray icon; prints "X Y".
+# e2e_tray_icon: waits for the program's tray icon; prints "X Y". The pointer
+# first passes over the tray, which drops the icons that programs ended
+# without removing (Wine keeps them until then).
 e2e_tray_icon() {
-    local at=
+    local at= t X Y WIDTH HEIGHT SCREEN WINDOW x
+    if t=$(e2e_tray_window) && [ -n "$t" ]; then
+        eval "$(xdotool getwindowgeometry --shell "$t")"
+        for ((x = X + 4; x < X + WIDTH; x += 8)); do xdotool mousemove "$x" $((Y + HEIGHT - 12)); done
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT + 40))
+    fi
     _e2e_icon_found() { at=$(e2e_find_tray_icon); }
     e2e_until 20 _e2e_icon_found || return 1
     echo "$at"
 }
 
-# e2e_popup_at X Y: right-clicks there and prints the pop-up menu's window id.
+# e2e_popup_at X Y: right-clicks there and prints the pop-up menu's window id:
+# the new window tall enough for the menu's three rows (the icon's tooltip,
+# one line, may show up as well).
 e2e_popup_at() {
     local before m=
-    before=$(xdotool search --onlyvisible --name "" 2>/dev/null | sort)
+    before=$(e2e_search --name "" | sort)
     xdotool mousemove "$1" "$2"
     # Wine pops the menu up on the release; a press and release in one go is
     # taken for a click that closes it again at once.
@@ -223,8 +274,12 @@ e2e_popup_at() {
     sleep 0.3
     xdotool mouseup 3
     _e2e_new_window() {
-        m=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --name "" 2>/dev/null | sort) | head -n 1)
-        [ -n "$m" ]
+        local id HEIGHT X Y WIDTH SCREEN WINDOW
+        for id in $(comm -13 <(echo "$before") <(e2e_search --name "" | sort)); do
+            eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+            [ "${HEIGHT:-0}" -ge 42 ] && { m=$id; return 0; }
+        done
+        return 1
     }
     e2e_until 10 _e2e_new_window || return 1
     echo "$m"
@@ -248,11 +303,11 @@ e2e_lit() {
 # e2e_click_row MENU ROW ROWS: clicks that row of a shown menu, once the menu
 # has shown that it takes input by lighting the row under the pointer.
 e2e_click_row() {
-    local mx my
+    local mx my X Y WIDTH HEIGHT SCREEN WINDOW
     read -r mx my < <(e2e_menu_row "$1" "$2" "$3")
-    xdotool mousemove "$mx" "$my"
-    # The row's left margin, clear of its text.
-    e2e_until 10 e2e_lit "$((mx - $(xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p') / 2 + 6))" "$my" ||
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    # Checked at the row's left margin, clear of its text.
+    e2e_hover_until "$mx" "$my" e2e_lit $((X + 6)) "$my" ||
         fail "menu row $2 does not light under the pointer"
     xdotool click 1
 }

@@ -10,7 +10,7 @@ e2e_start "$WORK/bare/quelvar.exe" WINEDEBUG=trace+msgbox
 for caption in "告警:" "DLL ERROR"; do
     box=$(e2e_window_of_class quelvar.exe 30) || fail "no \"$caption\" box"
     [ "$(xdotool getwindowname "$box")" = "$caption" ] || fail "box '$(xdotool getwindowname "$box")', wanted '$caption'"
-    ! xdotool search --onlyvisible --name Quelvar >/dev/null 2>&1 || fail "the main window was shown"
+    [ -z "$(e2e_search --name Quelvar)" ] || fail "the main window was shown"
     e2e_dismiss "$box" Return || fail "the \"$caption\" box does not close"
 done
 rc=$(e2e_wait_rc 20)
@@ -38,4 +38,8 @@ rc=$(e2e_wait_rc 20)
 [ "$rc" = 255 ] || fail "exit code $rc"
 text=$(e2e_box_texts "$WORK/out")
 [ "$text" = '无法定位DLL文件:"wke.dll"当中的"wkeKeyPress"函数.' ] || fail "box text: $text"
-echo "ok: 告警 then DLL ERROR, exit 255; missing wkeKeyPress fails at the first character"
+# The program took its tray icon with it: no icon is left for the pointer to
+# clear away.
+icon_gone() { ! e2e_find_tray_icon >/dev/null; }
+e2e_until 5 icon_gone || fail "the tray icon stayed after the fatal end"
+echo "ok: 告警 then DLL ERROR, exit 255; missing wkeKeyPress fails at the first character, no tray icon left"

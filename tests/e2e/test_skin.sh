@@ -40,8 +40,7 @@ done
 # The close button lights up red-orange under the pointer.
 read -r r0 g0 b0 < <(at 482 4)
 ! e2e_close_lit "$w" || fail "close button lit before the pointer came: $r0 $g0 $b0"
-xdotool mousemove $((X + 482)) $((Y + 10))
-e2e_until 10 e2e_close_lit "$w" || fail "close button not lit: $r0 $g0 $b0 -> $(at 482 4)"
+e2e_hover_until $((X + 482)) $((Y + 10)) e2e_close_lit "$w" || fail "close button not lit: $r0 $g0 $b0 -> $(at 482 4)"
 # The title bar drags the window.
 xdotool mousemove $((X + 200)) $((Y + 15))
 xdotool mousedown 1
@@ -55,8 +54,7 @@ moved() {
 e2e_until 10 moved || fail "dragged from $x0,$y0 to $X,$Y"
 # Minimise: the window becomes an icon (Wine draws a minimised window
 # without a window manager as a small bar), the tray icon stays.
-xdotool mousemove $((X + 449)) $((Y + 10))
-e2e_until 10 e2e_minimise_lit "$w" || fail "the minimise button does not light under the pointer"
+e2e_hover_until $((X + 449)) $((Y + 10)) e2e_minimise_lit "$w" || fail "the minimise button does not light under the pointer"
 xdotool click 1
 minimised() {
     eval "$(xdotool getwindowgeometry --shell "$w")"

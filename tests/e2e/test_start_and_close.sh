@@ -21,8 +21,7 @@ for exe in "$QV_BUILD/quelvar.exe" "$WORK/callee-pops/quelvar.exe"; do
     e2e_start "$exe"
     w=$(e2e_main_window)
     eval "$(xdotool getwindowgeometry --shell "$w")"
-    xdotool mousemove $((X + 482)) $((Y + 10))
-    e2e_until 10 e2e_close_lit "$w" || fail "the close button does not light under the pointer"
+    e2e_hover_until $((X + 482)) $((Y + 10)) e2e_close_lit "$w" || fail "the close button does not light under the pointer"
     xdotool click 1
     rc=$(e2e_wait_rc 20)
     [ "$rc" = 0 ] || fail "exit code $rc after the close button ($exe)"

@@ -14,12 +14,15 @@ eval "$(xdotool getwindowgeometry --shell "$menu")"
 row=$(((HEIGHT - 6) / 3))
 [ "$row" -ge 12 ] && [ "$row" -le 26 ] || fail "pop-up of ${WIDTH}x$HEIGHT is not three rows"
 # Row 1 is drawn greyed (grey text, never darker than 128 a channel); the
-# other rows' text is black.
-g1=$(e2e_darkest $((X + 4)) $((Y + 3)) $((WIDTH - 8)) "$row")
-g2=$(e2e_darkest $((X + 4)) $((Y + 3 + row)) $((WIDTH - 8)) "$row")
-g3=$(e2e_darkest $((X + 4)) $((Y + 3 + 2 * row)) $((WIDTH - 8)) "$row")
-[ "$g1" -ge 350 ] && [ "$g2" -lt 300 ] && [ "$g3" -lt 300 ] ||
-    fail "rows' darkest pixels $g1 $g2 $g3: the first is not greyed"
+# other rows' text is black (once the menu has drawn them).
+rows_drawn() {
+    g1=$(e2e_darkest $((X + 4)) $((Y + 3)) $((WIDTH - 8)) "$row")
+    g2=$(e2e_darkest $((X + 4)) $((Y + 3 + row)) $((WIDTH - 8)) "$row")
+    g3=$(e2e_darkest $((X + 4)) $((Y + 3 + 2 * row)) $((WIDTH - 8)) "$row")
+    [ "$g2" -lt 300 ] && [ "$g3" -lt 300 ]
+}
+e2e_until 10 rows_drawn || fail "rows' darkest pixels $g1 $g2 $g3: rows 2 and 3 show no text"
+[ "$g1" -ge 350 ] || fail "rows' darkest pixels $g1 $g2 $g3: the first is not greyed"
 e2e_click_row "$menu" 2 3
 e2e_until 10 test -s "$urls" || fail "the site was not opened"
 [ "$(cat "$urls" 2>/dev/null)" = "http://www.quelvar.test" ] || fail "browser got '$(cat "$urls" 2>/dev/null)'"

@@ -26,8 +26,9 @@ for wy in 150 300 450 560; do
     done
 done
 [ "$checked" -ge 6 ] || fail "too few stripe pixels checked ($checked)"
+e2e_hover_until $((X + 100)) $((Y + 100)) grep -q "^wkeMouseEvent 1 0x200 10[23] 109 " "$log" ||
+    fail "the pointer's moves do not reach the page"
 xdotool mousemove $((X + 100)) $((Y + 100))
-e2e_until 10 grep -q "^wkeMouseEvent 1 0x200 102 109" "$log" || fail "the pointer's move did not reach the page"
 xdotool click 1
 e2e_until 10 grep -q "0x202 102 109" "$log" || true
 grep -q "^wkeMouseEvent 1 0x201 102 109 1$" "$log" || fail "press: $(grep wkeMouse "$log" | head)"
