@@ -49,6 +49,10 @@ void raiseEvent(uint32_t windowId, uint32_t unitId, int32_t event, intptr_t firs
     g_notify(notify::RaiseEvent, reinterpret_cast<intptr_t>(&record), 0);
 }
 
+void endProgram(int code) {
+    if (g_notify) g_notify(notify::EndProgram, code, 0);
+}
+
 void unitDestroyed(uint32_t windowId, uint32_t unitId) {
     if (g_notify) g_notify(notify::UnitDestroyed, windowId, unitId);
 }

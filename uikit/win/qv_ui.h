@@ -16,6 +16,9 @@ namespace ui {
 NotifyFn notifySystem();
 // Raises `event` on a unit with two values; does nothing without the framework.
 void raiseEvent(uint32_t windowId, uint32_t unitId, int32_t event, intptr_t first, intptr_t second);
+// Has the framework end the program (every window and unit goes, the other
+// components hear the end) before the caller ends the process with `code`.
+void endProgram(int code);
 // Tells the framework that a unit's window is gone.
 void unitDestroyed(uint32_t windowId, uint32_t unitId);
 } // namespace ui

@@ -3,25 +3,34 @@
 #include <type_traits>
 #include <vector>
 
+#include "uikit/win/qv_ui.h"
+#include "uikit/win/wke_seams.h"
+
 namespace qv::wke {
 
-namespace detail {
+namespace seams {
 const char kMissingLibraryText[] =
     "浏览框EX组件需要wke.dll支持方可使用(文件在 砚池码目录\\lib\\qv_ui\\wke.dll) "
     "请将wke.dll 放入到源码或程序根目录";
 const char kMissingLibraryCaption[] = "告警:";
-} // namespace detail
+} // namespace seams
 
 namespace {
 
 constexpr char kLibrary[] = "wke.dll";
 
-Hooks g_hooks = defaultHooks();
+seams::Hooks g_hooks = seams::defaultHooks();
 HMODULE g_library = nullptr;
+// Set once the "DLL ERROR" box has been shown. The box's own message loop
+// keeps the window's timers and input running, and each of them may call the
+// missing function again: one box is enough, the program is ending.
+bool g_failed = false;
 
 void fail(const std::string& text) {
+    if (g_failed) return;
+    g_failed = true;
     g_hooks.messageBox(nullptr, text.c_str(), "DLL ERROR", MB_ICONERROR);
-    g_hooks.exitProcess(static_cast<UINT>(-1));
+    g_hooks.endProcess(static_cast<UINT>(-1));
 }
 
 // One engine function: its C signature, its exported name and, once bound,
@@ -33,8 +42,7 @@ template <class Ret, class... Args> struct Entry<Ret(Args...)> {
     Fn fn = nullptr;
     Fn get() {
         if (!fn)
-            fn =
-                reinterpret_cast<Fn>(reinterpret_cast<void*>(detail::bindFunction(kLibrary, name)));
+            fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(seams::bindFunction(kLibrary, name)));
         return fn;
     }
 };
@@ -48,11 +56,18 @@ void onView(Entry<void(View, Args...)>& e, View view, std::type_identity_t<Args>
 
 } // namespace
 
+namespace seams {
+
 Hooks defaultHooks() {
     return {[](HWND owner, const char* text, const char* caption, UINT type) {
                 return MessageBoxA(owner, text, caption, type);
             },
-            [](UINT code) { ExitProcess(code); }};
+            [](UINT code) {
+                // The framework takes every window and unit down (the tray
+                // icon leaves the notification area) before the process goes.
+                ui::endProgram(static_cast<int>(code));
+                ExitProcess(code);
+            }};
 }
 
 Hooks setHooks(const Hooks& hooks) {
@@ -61,7 +76,11 @@ Hooks setHooks(const Hooks& hooks) {
     return old;
 }
 
-std::string detail::exeFolder() {
+void forgetFailure() {
+    g_failed = false;
+}
+
+std::string exeFolder() {
     std::vector<char> path(MAX_PATH);
     DWORD n = 0;
     for (;;) {
@@ -80,7 +99,7 @@ std::string detail::exeFolder() {
     return std::string(path.data(), cut);
 }
 
-HMODULE detail::loadLibraryNamed(const char* name) {
+HMODULE loadLibraryNamed(const char* name) {
     if (HMODULE m = LoadLibraryA(name)) return m;
     const std::string beside = exeFolder() + "\\" + name;
     const DWORD attributes = GetFileAttributesA(beside.c_str());
@@ -90,7 +109,7 @@ HMODULE detail::loadLibraryNamed(const char* name) {
     return nullptr;
 }
 
-FARPROC detail::bindFunction(const char* library, const char* function) {
+FARPROC bindFunction(const char* library, const char* function) {
     HMODULE m = GetModuleHandleA(library);
     if (!m) m = LoadLibraryA(library);
     if (!m) {
@@ -102,8 +121,10 @@ FARPROC detail::bindFunction(const char* library, const char* function) {
     return p;
 }
 
+} // namespace seams
+
 void loadLibrary() {
-    if (!g_library) g_library = detail::loadLibraryNamed(kLibrary);
+    if (!g_library) g_library = seams::loadLibraryNamed(kLibrary);
 }
 
 void init() {
