@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/format/unit_id.h"
+#include "tray/format/tray_event.h"
 #include "tray/format/tray_icon_properties.h"
 #include "tray/win/icon_from_ico.h"
 #include "tray/win/shell_notify.h"
@@ -100,20 +101,20 @@ class TrayIconUnit final : public UnitObject {
         case WM_MOUSEMOVE: {
             POINT at{0, 0};
             GetCursorPos(&at);
-            r.event = 3;
+            r.event = tray_event::MouseMoved;
             r.argCount = 2;
             r.args[0] = at.x;
             r.args[1] = at.y;
             break;
         }
         case WM_LBUTTONUP:
-            r.event = 0;
+            r.event = tray_event::LeftClicked;
             break;
         case WM_LBUTTONDBLCLK:
-            r.event = 1;
+            r.event = tray_event::LeftDoubleClicked;
             break;
         case WM_RBUTTONUP:
-            r.event = 2;
+            r.event = tray_event::RightClicked;
             break;
         default:
             return 0;
@@ -257,6 +258,13 @@ LRESULT CALLBACK taskbarRestartHook(HWND hwnd, UINT message, WPARAM wParam, LPAR
 
 intptr_t componentNotify(int code, intptr_t first, intptr_t /*second*/) {
     if (code == component_code::Start) g.notifySystem = reinterpret_cast<NotifyFn>(first);
+    if (code == component_code::End) {
+        // The program is ending, maybe without its windows going first (a
+        // fatal error): no icon may stay behind in the notification area.
+        for (TrayIconUnit* unit : g.live)
+            unit->remove();
+        g.notifySystem = nullptr;
+    }
     return 0;
 }
 
