@@ -2,6 +2,7 @@
 #include "runtime/format/bytes.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/format/window_properties.h"
+#include "tray/format/tray_event.h"
 #include "tray/format/tray_icon_properties.h"
 #include "uikit/format/browsebox_properties.h"
 #include "uikit/format/material_pack.h"
@@ -101,7 +102,7 @@ std::vector<qv::WindowDesc> describeMainWindow(const MainWindowAssets& assets,
     w.units.push_back(menu(ExitItemId, 1, 0, "退出", handler_ref::ExitItemChosen));
 
     UnitDesc tray = control(TrayIconId, qv::type::TrayIcon, "托盘图标", 320, 16, 26, 26);
-    tray.bindings = {{2, handler_ref::TrayIconRightClick}};
+    tray.bindings = {{qv::tray_event::RightClicked, handler_ref::TrayIconRightClick}};
     tray.properties = trayProperties(assets);
     w.units.push_back(std::move(tray));
 

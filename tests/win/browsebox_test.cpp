@@ -216,10 +216,10 @@ TEST_F(BrowseboxTest, CreationCallsTheEngineInOrder) {
     EXPECT_EQ(GetDlgCtrlID(own), 110);
     EXPECT_EQ(box->pageSize(), (qv::PageSize{504, 627}));
 
-    // The engine told the new URL, then the title: events 0 and 1 with the table.
+    // The engine told the new URL, then the title, each with the table.
     ASSERT_EQ(g_raised.size(), 2u);
-    EXPECT_EQ(g_raised[0].event, 0);
-    EXPECT_EQ(g_raised[1].event, 1);
+    EXPECT_EQ(g_raised[0].event, qv::browsebox_event::UrlChanged);
+    EXPECT_EQ(g_raised[1].event, qv::browsebox_event::TitleChanged);
     for (const Raised& r : g_raised) {
         EXPECT_EQ(r.windowId, kWindowId);
         EXPECT_EQ(r.unitId, kUnitId);
@@ -337,8 +337,9 @@ TEST_F(BrowseboxTest, ALeftClickReachesTheEngineAtThePagePosition) {
     std::vector<int32_t> events;
     for (const Raised& r : g_raised)
         events.push_back(r.event);
-    // pointer entered 3, focus 14, left pressed 5, left released 6
-    EXPECT_EQ(events, (std::vector<int32_t>{3, 14, 5, 6}));
+    namespace ev = qv::browsebox_event;
+    EXPECT_EQ(events, (std::vector<int32_t>{ev::PointerEntered, ev::Focus, ev::LeftPressed,
+                                            ev::LeftReleased}));
 }
 
 TEST_F(BrowseboxTest, DragOutOfTheWindowKeepsReachingTheEngine) {
