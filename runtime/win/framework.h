@@ -38,6 +38,12 @@ struct ProgramHeader {
 extern const ProgramHeader kProgramHeader;
 int32_t StartProgram();
 
+// The numbers of RunTimeService that the program calls.
+namespace runtime_service {
+constexpr int AddAtExit = 3; // (routine): RegisterAtExit
+constexpr int Init = 6;      // RunTimeInit with the program header
+} // namespace runtime_service
+
 // Framework services.
 intptr_t NotifySystem(int code, intptr_t first, intptr_t second);
 intptr_t RunTimeService(int number, intptr_t argument);

@@ -3,6 +3,10 @@
 #include <windows.h>
 #include "runtime/format/window_properties.h"
 #include "runtime/win/component.h"
+#include "runtime/win/handles.h"
+#include "runtime/win/subclass.h"
+#include "runtime/notify_link.h"
+#include "runtime/win/framework.h"
 
 namespace qv {
 
@@ -29,8 +33,9 @@ class FrameWindow : public UnitObject {
     static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l);
     LRESULT handle(UINT m, WPARAM w, LPARAM l);
     // Raises an event of the window's own unit; true when a handler answered false.
-    bool raise(int32_t event, uint32_t argCount = 0, intptr_t a = 0, intptr_t b = 0,
-               bool* ran = nullptr);
+    template <class... Args> bool raise(int32_t event, Args... args) {
+        return raiseEvent(&NotifySystem, windowId_, 0, event, args...).refused();
+    }
     void setIcons();
     void finalDestroy();
 
@@ -41,8 +46,9 @@ class FrameWindow : public UnitObject {
     bool closing_ = false;
     bool activatedOnce_ = false;
     bool loaded_ = false;
-    HICON bigIcon_ = nullptr, smallIcon_ = nullptr; // owned
-    HMENU menuBar_ = nullptr;
+    IconHandle bigIcon_, smallIcon_; // empty when the shared default icons are shown
+    MenuHandle menuBar_;
+    Subclass hook_{"QvFrameWindow.next", &FrameWindow::proc}; // a class of another's making
 };
 
 // The program's "DEFAULT_ICON" at 32 x 32 and 16 x 16, loaded once per process.
