@@ -548,9 +548,7 @@ void EndProgram(int exitCode) {
     s.atExit.clear();
     for (auto routine : atExit)
         if (routine) routine();
-    for (const Component* c : s.components)
-        if (c && c->notify) c->notify(component_code::End, 0, 0);
-    s.components.clear();
+    EndComponents();
     destroyDefaultIcons();
     if (s.hiddenOwner) DestroyWindow(s.hiddenOwner);
     s.hiddenOwner = nullptr;
@@ -559,6 +557,15 @@ void EndProgram(int exitCode) {
         OleUninitialize();
         s.oleStarted = false;
     }
+}
+
+void EndComponents() {
+    // Taken out of the state first, so that a component ending the program
+    // from its own End does not start the round again.
+    const auto components = std::move(st().components);
+    st().components.clear();
+    for (const Component* c : components)
+        if (c && c->notify) c->notify(component_code::End, 0, 0);
 }
 
 namespace testing_hooks {

@@ -53,6 +53,11 @@ void LoadStartWindow(uint32_t windowId);
 bool CreateTemplateWindow(uint32_t windowId, HWND owner);
 void RunMessageLoop();
 void EndProgram(int exitCode);
+// Tells every started component, in the header's order, that the program ends
+// (code 6), once: what a component shows outside the program's windows (the
+// tray icon) goes with it. EndProgram does this; a path that must end the
+// process at once (a fatal box of a component) calls it before ExitProcess.
+void EndComponents();
 [[noreturn]] void FatalRunTimeError(std::string_view text, int32_t code);
 // The code carried by the last message the loop retrieved.
 int LastMessageCode();
