@@ -433,6 +433,7 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
             ShowWindow(lw.objects[order[i]]->hwnd(), shown[order[i]] ? SW_SHOWNA : SW_HIDE);
 
     hold.resume();
+    if (FrameWindow* fw = frameOf(wi)) fw->noteGeometry();
     for (int32_t event : {window_event::Created, window_event::Moved, window_event::Resized}) {
         if (!IsWindow(main)) break;
         raiseEvent(&NotifySystem, tw.id, 0, event);

@@ -209,6 +209,24 @@ void FrameWindow::show() {
     }
 }
 
+void FrameWindow::noteGeometry() {
+    // As WM_MOVE and WM_SIZE would carry them: the client area's top-left
+    // corner in screen (a child's: its parent's client) coordinates, and the
+    // kind of size with the client area's width and height.
+    POINT corner = {0, 0};
+    ClientToScreen(hwnd_, &corner);
+    if (HWND parent = GetAncestor(hwnd_, GA_PARENT);
+        parent && (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_CHILD))
+        ScreenToClient(parent, &corner);
+    RECT client = {};
+    GetClientRect(hwnd_, &client);
+    const WPARAM kind = IsIconic(hwnd_)   ? SIZE_MINIMIZED
+                        : IsZoomed(hwnd_) ? SIZE_MAXIMIZED
+                                          : SIZE_RESTORED;
+    geometry_.move(MAKELPARAM(corner.x, corner.y));
+    geometry_.size(kind, MAKELPARAM(client.right, client.bottom));
+}
+
 bool FrameWindow::preTranslate(const MSG& m) {
     if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return false;
     if (m.hwnd != hwnd_ && !IsChild(hwnd_, m.hwnd)) return false;
@@ -275,6 +293,7 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
     case WM_QUERYENDSESSION:
         return raise(window_event::CloseQuery) ? FALSE : TRUE;
     case WM_DESTROY: {
+        destroying_ = true;
         DefWindowProcA(h, m, w, l);
         raise(window_event::Destroyed);
         if (IsWindow(h) && menuBar_) {
@@ -295,7 +314,12 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
     case WM_MOVE:
     case WM_SIZE: {
         LRESULT r = DefWindowProcA(h, m, w, l);
-        raise(m == WM_MOVE ? window_event::Moved : window_event::Resized);
+        // Only a real change is an event: showing the window may repeat the
+        // place and size it was created with, and the menu bar leaving at
+        // WM_DESTROY moves the client area of a window that is going.
+        const bool changed = m == WM_MOVE ? geometry_.move(l) : geometry_.size(w, l);
+        if (changed && !destroying_)
+            raise(m == WM_MOVE ? window_event::Moved : window_event::Resized);
         return r;
     }
     case WM_ACTIVATE: {
