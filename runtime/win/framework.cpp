@@ -5,6 +5,11 @@
 #include "runtime/core/fatal_message.h"
 #include "runtime/core/menu_model.h"
 #include "runtime/format/unit_id.h"
+#include "runtime/core/window_events.h"
+#include "runtime/notify_link.h"
+#include "runtime/win/check.h"
+#include "runtime/win/handles.h"
+#include "runtime/win/program_folder.h"
 #include "runtime/win/window_unit.h"
 
 namespace qv {
@@ -133,21 +138,23 @@ void unitDestroyed(uint32_t windowId, uint32_t unitId) {
     lw.clear(tw.units.size());
 }
 
-HMENU buildMenu(const std::vector<MenuNode>& nodes, bool bar) {
-    HMENU menu = bar ? CreateMenu() : CreatePopupMenu();
-    if (!menu) return nullptr;
+MenuHandle buildMenu(const std::vector<MenuNode>& nodes, bool bar) {
+    MenuHandle menu(bar ? CreateMenu() : CreatePopupMenu());
+    if (!menu) return {};
     for (const MenuNode& n : nodes) {
         const std::string caption(n.caption);
         const UINT grey = n.greyed ? MF_GRAYED : 0;
         if (n.kind == MenuNode::Separator) {
-            AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuA(menu.get(), MF_SEPARATOR, 0, nullptr);
         } else if (n.kind == MenuNode::Popup) {
-            HMENU sub = buildMenu(n.children, false);
+            MenuHandle sub = buildMenu(n.children, false);
             if (!sub) continue;
-            AppendMenuA(menu, MF_POPUP | MF_STRING | grey, reinterpret_cast<UINT_PTR>(sub),
-                        caption.c_str());
+            // The drop-down belongs to the menu that holds it from here on.
+            if (AppendMenuA(menu.get(), MF_POPUP | MF_STRING | grey,
+                            reinterpret_cast<UINT_PTR>(sub.get()), caption.c_str()))
+                sub.release();
         } else {
-            AppendMenuA(menu, MF_STRING | grey | (n.checked ? MF_CHECKED : 0), n.commandId,
+            AppendMenuA(menu.get(), MF_STRING | grey | (n.checked ? MF_CHECKED : 0), n.commandId,
                         caption.c_str());
         }
     }
@@ -170,24 +177,17 @@ HWND createHiddenOwner() {
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH));
     wc.lpszClassName = kClass;
-    RegisterClassA(&wc);
-    return CreateWindowExA(WS_EX_TOOLWINDOW, kClass, "", 0, 0, 0, 0, 0, nullptr, nullptr,
-                           wc.hInstance, nullptr);
+    WNDCLASSA known;
+    if (!GetClassInfoA(wc.hInstance, kClass, &known)) QV_CHECK(RegisterClassA(&wc));
+    return QV_CHECK(CreateWindowExA(WS_EX_TOOLWINDOW, kClass, "", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                    wc.hInstance, nullptr));
 }
 
-// The executable's folder becomes the current directory. The path is walked in
-// the ANSI code page so that a double-byte character's second byte is never
-// taken for a backslash.
+// The executable's folder becomes the current directory.
 void enterProgramFolder() {
-    char path[MAX_PATH * 2] = {};
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH * 2 - 1);
-    if (n == 0) return;
-    char* lastSlash = nullptr;
-    for (char* p = path; *p; p = CharNextA(p))
-        if (*p == '\\') lastSlash = p;
-    if (!lastSlash) return;
-    std::string folder(path, lastSlash);
-    if (!folder.empty() && folder.back() == ':') folder += '\\'; // a drive's root
+    std::string folder = programFolder();
+    if (folder.empty()) return;
+    if (folder.back() == ':') folder += '\\'; // a drive's root
     SetCurrentDirectoryA(folder.c_str());
 }
 
@@ -239,13 +239,8 @@ bool handleMenuCommand(uint32_t windowId, uint32_t commandId) {
     const TemplateWindow& tw = st().windows[wi];
     const MenuCommand c = menuCommandFor(tw, commandId);
     if (c.kind == MenuCommand::PassOn) return false;
-    if (c.kind == MenuCommand::Raise && st().events) {
-        EventRecord r;
-        r.windowId = windowId;
-        r.unitId = tw.units[c.unitPosition].id;
-        r.event = 0;
-        st().events->raise(r);
-    }
+    if (c.kind == MenuCommand::Raise)
+        raiseEvent(&NotifySystem, windowId, tw.units[c.unitPosition].id, menu_event::Chosen);
     return true;
 }
 } // namespace framework_internal
@@ -291,10 +286,10 @@ void RegisterAtExit(void (*routine)()) {
 
 intptr_t RunTimeService(int number, intptr_t argument) {
     switch (number) {
-    case 3:
+    case runtime_service::AddAtExit:
         RegisterAtExit(reinterpret_cast<void (*)()>(argument));
         return 0;
-    case 6:
+    case runtime_service::Init:
         RunTimeInit(kProgramHeader);
         return 0;
     }
@@ -354,11 +349,11 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
         SendMessageA(fw->hwnd(), msg::DeferredDestroy, 0, 0); // finish the pending close
     }
 
-    s.events->hold();
+    EventHold hold(&NotifySystem); // resumed on every return
     lw.clear(tw.units.size());
 
     const MenuRun run = menuRun(tw);
-    HMENU bar = run.count ? buildMenu(menuBarModel(tw), true) : nullptr;
+    MenuHandle bar = run.count ? buildMenu(menuBarModel(tw), true) : MenuHandle();
 
     std::vector<size_t> order{0};
     for (size_t pos = tw.units.size() - 1; pos >= 1; --pos)
@@ -370,7 +365,6 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
         const UnitRecord& u = tw.units[pos];
         const TypeDescription* td = typeDescription(u.typeCode);
         if (!td || !td->create) {
-            if (pos == 0 && bar) DestroyMenu(bar);
             if (main) DestroyWindow(main);
             return false;
         }
@@ -391,17 +385,15 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
         if (pos == 0) {
             p.parent = owner;
             p.controlId = 0;
-            p.menu = bar;
+            p.menu = bar.get();
         } else {
             p.parent = main;
             p.controlId = nextId;
             nextId += 10;
         }
         UnitObject* obj = td->create(p);
-        if (pos == 0 && (!obj || !IsWindow(obj->hwnd()))) {
-            if (bar) DestroyMenu(bar);
-            return false;
-        }
+        if (pos == 0 && (!obj || !IsWindow(obj->hwnd()))) return false;
+        if (pos == 0) bar.release(); // the window's own from now on
         if (!obj) {
             DestroyWindow(main);
             return false;
@@ -443,13 +435,11 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
         if (lw.objects[order[i]])
             ShowWindow(lw.objects[order[i]]->hwnd(), shown[order[i]] ? SW_SHOWNA : SW_HIDE);
 
-    s.events->resume();
-    for (int32_t event : {0, 3, 4}) {
+    hold.resume();
+    if (FrameWindow* fw = frameOf(wi)) fw->noteGeometry();
+    for (int32_t event : {window_event::Created, window_event::Moved, window_event::Resized}) {
         if (!IsWindow(main)) break;
-        EventRecord r;
-        r.windowId = tw.id;
-        r.event = event;
-        s.events->raise(r);
+        raiseEvent(&NotifySystem, tw.id, 0, event);
     }
     FrameWindow* fw = frameOf(wi);
     if (fw && IsWindow(main) && shown[0]) fw->show();
@@ -491,7 +481,8 @@ bool countsAsActivity(const MSG& m, POINT& lastMouse) {
 bool anyIdleHandler() {
     State& s = st();
     for (size_t i = 0; i < s.windows.size(); ++i)
-        if (alive(static_cast<int>(i)) && s.events && s.events->find(s.windows[i].id, 0, 7))
+        if (alive(static_cast<int>(i)) && s.events &&
+            s.events->find(s.windows[i].id, 0, window_event::Idle))
             return true;
     return false;
 }
@@ -515,12 +506,10 @@ void RunMessageLoop() {
             bool wantMore = false;
             for (size_t i = 0; i < s.windows.size(); ++i) {
                 if (idleDone[i] || !alive(static_cast<int>(i))) continue;
-                EventRecord r;
-                r.windowId = s.windows[i].id;
-                r.event = 7;
-                r.argCount = 1;
-                r.args[0] = static_cast<intptr_t>(GetTickCount() - idleStart);
-                if (s.events && s.events->raise(r) && r.result != 0)
+                const EventOutcome idle =
+                    raiseEvent(&NotifySystem, s.windows[i].id, 0, window_event::Idle,
+                               static_cast<intptr_t>(GetTickCount() - idleStart));
+                if (idle.ran && idle.result != 0)
                     wantMore = true;
                 else
                     idleDone[i] = true;
@@ -563,9 +552,7 @@ void EndProgram(int exitCode) {
     s.atExit.clear();
     for (auto routine : atExit)
         if (routine) routine();
-    for (const Component* c : s.components)
-        if (c && c->notify) c->notify(component_code::End, 0, 0);
-    s.components.clear();
+    EndComponents();
     destroyDefaultIcons();
     if (s.hiddenOwner) DestroyWindow(s.hiddenOwner);
     s.hiddenOwner = nullptr;
@@ -574,6 +561,15 @@ void EndProgram(int exitCode) {
         OleUninitialize();
         s.oleStarted = false;
     }
+}
+
+void EndComponents() {
+    // Taken out of the state first, so that a component ending the program
+    // from its own End does not start the round again.
+    const auto components = std::move(st().components);
+    st().components.clear();
+    for (const Component* c : components)
+        if (c && c->notify) c->notify(component_code::End, 0, 0);
 }
 
 namespace testing_hooks {
@@ -629,14 +625,13 @@ void PopupTrayMenuCommand(TaggedValue*, uint32_t argCount, const TaggedValue* ar
     if (pos < 0 || !tw.units[pos].isMenu) return;
     const auto rows = popupModel(tw, static_cast<size_t>(pos));
     if (!rows) return;
-    HMENU popup = buildMenu(*rows, false);
+    MenuHandle popup = buildMenu(*rows, false);
     if (!popup) return;
     POINT pt = {};
     GetCursorPos(&pt);
     SetForegroundWindow(fw->hwnd());
-    TrackPopupMenu(popup, TPM_RIGHTALIGN, pt.x - 5, pt.y - 5, 0, fw->hwnd(), nullptr);
+    TrackPopupMenu(popup.get(), TPM_RIGHTALIGN, pt.x - 5, pt.y - 5, 0, fw->hwnd(), nullptr);
     PostMessageA(fw->hwnd(), WM_NULL, 0, 0);
-    DestroyMenu(popup);
 }
 
 // ---- Test support ----

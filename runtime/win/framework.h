@@ -38,6 +38,12 @@ struct ProgramHeader {
 extern const ProgramHeader kProgramHeader;
 int32_t StartProgram();
 
+// The numbers of RunTimeService that the program calls.
+namespace runtime_service {
+constexpr int AddAtExit = 3; // (routine): RegisterAtExit
+constexpr int Init = 6;      // RunTimeInit with the program header
+} // namespace runtime_service
+
 // Framework services.
 intptr_t NotifySystem(int code, intptr_t first, intptr_t second);
 intptr_t RunTimeService(int number, intptr_t argument);
@@ -47,6 +53,11 @@ void LoadStartWindow(uint32_t windowId);
 bool CreateTemplateWindow(uint32_t windowId, HWND owner);
 void RunMessageLoop();
 void EndProgram(int exitCode);
+// Tells every started component, in the header's order, that the program ends
+// (code 6), once: what a component shows outside the program's windows (the
+// tray icon) goes with it. EndProgram does this; a path that must end the
+// process at once (a fatal box of a component) calls it before ExitProcess.
+void EndComponents();
 [[noreturn]] void FatalRunTimeError(std::string_view text, int32_t code);
 // The code carried by the last message the loop retrieved.
 int LastMessageCode();

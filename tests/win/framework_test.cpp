@@ -258,13 +258,9 @@ TEST_F(Framework, CreationOrderIdsStackingAndFirstEvents) {
     start();
     ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
     // Units from the last to the first, 100 apart by 10; none disabled or shown.
-    // The show itself may move and size the window again; those are not the
-    // creation's own events.
-    auto log = logFrom("create 100 style=0");
-    const auto showEvents = std::find(log.begin() + 9, log.end(), "8076 100");
-    log.erase(std::remove_if(log.begin() + 9, showEvents,
-                             [](const std::string& s) { return s == "moved" || s == "resized"; }),
-              showEvents);
+    // Exactly one Created, Moved and Resized: the show that follows brings no
+    // further ones, since it changes neither place nor size.
+    const auto log = logFrom("create 100 style=0");
     EXPECT_EQ(log, (std::vector<std::string>{"create 100 style=0", "create 110 style=0",
                                              "create 120 style=0", "806F 100", "806F 110",
                                              "806F 120", "created visible=0", "moved", "resized",
@@ -321,7 +317,9 @@ TEST_F(Framework, CloseAsksBothClosingEventsThenDestroys) {
     HWND w = mainHwnd();
     g_log.clear();
     SendMessageA(w, WM_CLOSE, 0, 0);
-    EXPECT_EQ(closeEvents(), (std::vector<std::string>{"close-requested", "close-query"}));
+    // Nothing after CloseQuery: the menu bar leaving the window moves its
+    // client area, which is no event of a window that is going.
+    EXPECT_EQ(g_log, (std::vector<std::string>{"close-requested", "close-query"}));
     EXPECT_FALSE(IsWindow(w));
     // The unit table is back at its stored state.
     EXPECT_EQ(qv::NotifySystem(qv::notify::UnitObjectOrNull, kWin, 0x1601000A), 0);
