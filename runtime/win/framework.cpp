@@ -271,8 +271,8 @@ intptr_t NotifySystem(int code, intptr_t first, intptr_t second) {
     case notify::ResumeEvents:
         if (s.events) s.events->resume();
         return 0;
-    case notify::EndProgram:
-        EndProgram(static_cast<int>(first));
+    case notify::EndComponents:
+        EndComponents();
         return 0;
     }
     return 0;

@@ -49,8 +49,8 @@ void raiseEvent(uint32_t windowId, uint32_t unitId, int32_t event, intptr_t firs
     g_notify(notify::RaiseEvent, reinterpret_cast<intptr_t>(&record), 0);
 }
 
-void endProgram(int code) {
-    if (g_notify) g_notify(notify::EndProgram, code, 0);
+void endComponents() {
+    if (g_notify) g_notify(notify::EndComponents, 0, 0);
 }
 
 void unitDestroyed(uint32_t windowId, uint32_t unitId) {

@@ -63,9 +63,8 @@ Hooks defaultHooks() {
                 return MessageBoxA(owner, text, caption, type);
             },
             [](UINT code) {
-                // The framework takes every window and unit down (the tray
-                // icon leaves the notification area) before the process goes.
-                ui::endProgram(static_cast<int>(code));
+                // Nothing the program shows may outlive it (the tray icon).
+                ui::endComponents();
                 ExitProcess(code);
             }};
 }

@@ -2,8 +2,8 @@
 // process and never freed; each function is looked up by its exported name
 // on its first call and called with the C calling convention from then on.
 // A library or function that cannot be found shows the "DLL ERROR" box once
-// (further failures while it is up, or after it, show nothing) and ends the
-// program through the framework, so that every unit is gone, with -1.
+// (further failures while it is up, or after it, show nothing); then every
+// component hears the end and the process ends with -1.
 #pragma once
 #include <windows.h>
 
