@@ -9,7 +9,7 @@
 
 #include "appapi/app_api.h"
 #include "appapi/open_web_page.h"
-#include "appapi/shell_execute.h"
+#include "appapi/appapi_seams.h"
 #include "runtime/format/unit_id.h"
 
 namespace {
@@ -36,12 +36,12 @@ qv::TaggedValue text(const char* s) {
 class OpenWebPage : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_ = qv::appapi::shellExecute;
-        qv::appapi::shellExecute = &recordShellExecute;
+        saved_ = qv::appapi::seams::shellExecute;
+        qv::appapi::seams::shellExecute = &recordShellExecute;
         calls.clear();
     }
-    void TearDown() override { qv::appapi::shellExecute = saved_; }
-    qv::appapi::ShellExecuteFn saved_ = nullptr;
+    void TearDown() override { qv::appapi::seams::shellExecute = saved_; }
+    decltype(qv::appapi::seams::shellExecute) saved_ = nullptr;
 };
 
 TEST_F(OpenWebPage, HandsTheTextToTheVerbOpen) {

@@ -10,12 +10,14 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine-standin/standin_page.h"
 #include "runtime/format/bytes.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/notify.h"
+#include "runtime/win/program_folder.h"
 #include "uikit/format/browsebox_properties.h"
 #include "uikit/format/scene_math.h"
 #include "uikit/win/browsebox.h"
@@ -402,20 +404,23 @@ class EngineHooks : public ::testing::Test {
         g_boxes.clear();
         g_exits.clear();
         qv::wke::seams::forgetFailure();
-        saved_ =
-            qv::wke::seams::setHooks({[](HWND, const char* text, const char* caption, UINT type) {
-                                          g_boxes.push_back({text, caption, type});
-                                          if (g_whileBoxShown) g_whileBoxShown();
-                                          return IDOK;
-                                      },
-                                      [](UINT code) { g_exits.push_back(code); }});
+        savedBox_ = std::exchange(qv::wke::seams::messageBox,
+                                  [](HWND, const char* text, const char* caption, UINT type) {
+                                      g_boxes.push_back({text, caption, type});
+                                      if (g_whileBoxShown) g_whileBoxShown();
+                                      return IDOK;
+                                  });
+        savedEnd_ =
+            std::exchange(qv::wke::seams::endProcess, [](UINT code) { g_exits.push_back(code); });
     }
     void TearDown() override {
-        qv::wke::seams::setHooks(saved_);
+        qv::wke::seams::messageBox = savedBox_;
+        qv::wke::seams::endProcess = savedEnd_;
         qv::wke::seams::forgetFailure();
         g_whileBoxShown = nullptr;
     }
-    qv::wke::seams::Hooks saved_{};
+    decltype(qv::wke::seams::messageBox) savedBox_ = nullptr;
+    decltype(qv::wke::seams::endProcess) savedEnd_ = nullptr;
 };
 } // namespace
 
@@ -468,7 +473,7 @@ TEST_F(BrowseboxEngine, ALibraryNeitherLoadableNorBesideTheProgramIsWarnedOf) {
     EXPECT_TRUE(g_exits.empty());
 
     // One that lies beside the program but does not load: no warning.
-    const std::string broken = seams::exeFolder() + "\\qv_broken_engine.dll";
+    const std::string broken = qv::programFolder() + "\\qv_broken_engine.dll";
     std::ofstream(broken, std::ios::binary) << "not a library";
     EXPECT_EQ(seams::loadLibraryNamed("qv_broken_engine.dll"), nullptr);
     DeleteFileA(broken.c_str());

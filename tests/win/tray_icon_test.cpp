@@ -14,7 +14,7 @@
 #include "runtime/format/unit_id.h"
 #include "tray/format/tray_event.h"
 #include "tray/format/tray_icon_properties.h"
-#include "tray/win/shell_notify.h"
+#include "tray/win/tray_seams.h"
 #include "tray/win/tray_icon.h"
 
 namespace {
@@ -152,8 +152,8 @@ qv::UnitObject* createTrayIconUnit(const qv::CreateParams& p) {
 class TrayIcon : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_ = qv::tray::shellNotifyIcon;
-        qv::tray::shellNotifyIcon = &recordShellNotifyIcon;
+        saved_ = qv::tray::seams::shellNotifyIcon;
+        qv::tray::seams::shellNotifyIcon = &recordShellNotifyIcon;
         kTrayIconComponent.notify(qv::component_code::Start,
                                   reinterpret_cast<intptr_t>(&recordNotify), 0);
         shellCalls.clear();
@@ -172,7 +172,7 @@ class TrayIcon : public ::testing::Test {
     void TearDown() override {
         if (IsWindow(top_)) DestroyWindow(top_);
         watchedTop = nullptr;
-        qv::tray::shellNotifyIcon = saved_;
+        qv::tray::seams::shellNotifyIcon = saved_;
     }
 
     qv::UnitObject* create(const std::vector<uint8_t>& props, HWND parent = nullptr,
@@ -193,7 +193,7 @@ class TrayIcon : public ::testing::Test {
 
     HWND top_ = nullptr;
     LONG_PTR ownProc_ = 0;
-    qv::tray::ShellNotifyIconFn saved_ = nullptr;
+    decltype(qv::tray::seams::shellNotifyIcon) saved_ = nullptr;
 };
 
 TEST_F(TrayIcon, AddPassesTheNotificationStructureFilledAsTheUnitsOwn) {

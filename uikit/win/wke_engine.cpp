@@ -1,8 +1,9 @@
 #include "uikit/win/wke_engine.h"
 
+#include <string>
 #include <type_traits>
-#include <vector>
 
+#include "runtime/win/program_folder.h"
 #include "uikit/win/qv_ui.h"
 #include "uikit/win/wke_seams.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 constexpr char kLibrary[] = "wke.dll";
 
-seams::Hooks g_hooks = seams::defaultHooks();
 HMODULE g_library = nullptr;
 // Set once the "DLL ERROR" box has been shown. The box's own message loop
 // keeps the window's timers and input running, and each of them may call the
@@ -29,8 +29,8 @@ bool g_failed = false;
 void fail(const std::string& text) {
     if (g_failed) return;
     g_failed = true;
-    g_hooks.messageBox(nullptr, text.c_str(), "DLL ERROR", MB_ICONERROR);
-    g_hooks.endProcess(static_cast<UINT>(-1));
+    seams::messageBox(nullptr, text.c_str(), "DLL ERROR", MB_ICONERROR);
+    seams::endProcess(static_cast<UINT>(-1));
 }
 
 // One engine function: its C signature, its exported name and, once bound,
@@ -58,53 +58,28 @@ void onView(Entry<void(View, Args...)>& e, View view, std::type_identity_t<Args>
 
 namespace seams {
 
-Hooks defaultHooks() {
-    return {[](HWND owner, const char* text, const char* caption, UINT type) {
-                return MessageBoxA(owner, text, caption, type);
-            },
-            [](UINT code) {
-                // Nothing the program shows may outlive it (the tray icon).
-                ui::endComponents();
-                ExitProcess(code);
-            }};
-}
+int (*messageBox)(HWND, const char*, const char*, UINT) = [](HWND owner, const char* text,
+                                                             const char* caption, UINT type) {
+    return MessageBoxA(owner, text, caption, type);
+};
 
-Hooks setHooks(const Hooks& hooks) {
-    const Hooks old = g_hooks;
-    g_hooks = hooks;
-    return old;
-}
+void (*endProcess)(UINT) = [](UINT code) {
+    // Nothing the program shows may outlive it (the tray icon).
+    ui::endComponents();
+    ExitProcess(code);
+};
 
 void forgetFailure() {
     g_failed = false;
 }
 
-std::string exeFolder() {
-    std::vector<char> path(MAX_PATH);
-    DWORD n = 0;
-    for (;;) {
-        n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size() || path.size() >= 32768) break;
-        path.resize(path.size() * 2);
-    }
-    size_t cut = 0; // the last backslash, scanning whole characters
-    for (size_t i = 0; i < n; ++i) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < n) {
-            ++i;
-            continue;
-        }
-        if (path[i] == '\\') cut = i;
-    }
-    return std::string(path.data(), cut);
-}
-
 HMODULE loadLibraryNamed(const char* name) {
     if (HMODULE m = LoadLibraryA(name)) return m;
-    const std::string beside = exeFolder() + "\\" + name;
+    const std::string beside = programFolder() + "\\" + name;
     const DWORD attributes = GetFileAttributesA(beside.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return nullptr; // there but not loadable: the first call will say so
-    g_hooks.messageBox(nullptr, kMissingLibraryText, kMissingLibraryCaption, MB_OK);
+    seams::messageBox(nullptr, kMissingLibraryText, kMissingLibraryCaption, MB_OK);
     return nullptr;
 }
 

@@ -4,17 +4,13 @@
 #pragma once
 #include <windows.h>
 
-#include <string>
-
 namespace qv::wke::seams {
 
-// An endProcess that returns makes the failed call do nothing.
-struct Hooks {
-    int (*messageBox)(HWND owner, const char* text, const char* caption, UINT type);
-    void (*endProcess)(UINT code);
-};
-Hooks defaultHooks();
-Hooks setHooks(const Hooks& hooks); // answers the ones in use before
+// The boxes go through messageBox (MessageBoxA at first). After the "DLL
+// ERROR" box, endProcess(-1) tells every component of the end and exits; one
+// that returns makes the failed call do nothing.
+extern int (*messageBox)(HWND owner, const char* text, const char* caption, UINT type);
+extern void (*endProcess)(UINT code);
 // Forgets that a "DLL ERROR" box was shown, so that the next failure shows one.
 void forgetFailure();
 
@@ -29,8 +25,5 @@ HMODULE loadLibraryNamed(const char* name);
 // library; null after the "DLL ERROR" box (when the end hook returns), and
 // null without a box once one has been shown.
 FARPROC bindFunction(const char* library, const char* function);
-// The executable's folder, cut at its last backslash (a double-byte
-// character's trail byte is never taken for one).
-std::string exeFolder();
 
 } // namespace qv::wke::seams
