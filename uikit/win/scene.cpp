@@ -1,4 +1,3 @@
-#include "uikit/win/unit_window.h"
 #include "uikit/win/scene.h"
 
 #include <imm.h>
@@ -8,11 +7,15 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/win/window_object.h"
+#include "uikit/win/unit_window.h"
+
 namespace qv::ui {
 
 namespace {
 
-constexpr char kSceneProperty[] = "QvUiScene";
+constexpr char kSceneKind[] = "QvUiScene";
+constexpr char kHookKey[] = "QvUiScene.next";
 
 // The scene's timer on the host takes the host's handle as its id.
 UINT_PTR timerId(HWND host) {
@@ -128,7 +131,7 @@ class Scene::PlainRoot final : public RootElement {
 // ---- Scene --------------------------------------------------------------------
 
 Scene* Scene::of(HWND host) {
-    return host ? static_cast<Scene*>(GetPropA(host, kSceneProperty)) : nullptr;
+    return windowObject<Scene>(host, kSceneKind);
 }
 
 Scene* Scene::attach(HWND host, RootElement* root) {
@@ -142,11 +145,11 @@ Scene* Scene::attach(HWND host, RootElement* root) {
     return scene;
 }
 
-Scene::Scene(HWND host) : host_(host), plain_(new PlainRoot(host)), root_(plain_) {
+Scene::Scene(HWND host)
+    : host_(host), hook_(kHookKey, &Scene::hookProc), plain_(new PlainRoot(host)), root_(plain_) {
     plain_->scene_ = this;
-    SetPropA(host_, kSceneProperty, this);
-    previous_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Scene::hookProc)));
+    bindWindowObject(host_, kSceneKind, this);
+    hook_.attach(host_);
     SetTimer(host_, timerId(host_), kTimerMs, nullptr);
 }
 
@@ -157,9 +160,8 @@ Scene::~Scene() {
 
 void Scene::unhook() {
     KillTimer(host_, timerId(host_));
-    if (GetWindowLongPtrA(host_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Scene::hookProc))
-        SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-    RemovePropA(host_, kSceneProperty);
+    hook_.detach(); // only while still on top: a later hook keeps its way on
+    unbindWindowObject(host_, kSceneKind);
     capture_ = focus_ = hover_ = nullptr;
     std::vector<Element*> gone = children_;
     if (root_ != plain_) gone.push_back(root_);
@@ -338,7 +340,6 @@ void Scene::setHover(Element* e, Point p) {
 
 LRESULT Scene::routeMouse(MouseAction action, Point p, UINT msg, WPARAM wp, LPARAM lp) {
     const HWND host = host_;
-    const WNDPROC previous = previous_;
     Element* target = capture_ ? capture_ : hit(p);
     if (action != MouseAction::Wheel) {
         setHover(target, p);
@@ -353,7 +354,7 @@ LRESULT Scene::routeMouse(MouseAction action, Point p, UINT msg, WPARAM wp, LPAR
     const MouseInput in = {action, {p.x - target->rect_.left, p.y - target->rect_.top}, wp};
     if (target->mouse(in)) return 0;
     // The element's handlers may have ended the host.
-    return IsWindow(host) ? CallWindowProcA(previous, host, msg, wp, lp) : 0;
+    return IsWindow(host) ? Subclass::passOn(kHookKey, host, msg, wp, lp) : 0;
 }
 
 bool Scene::routeIme(const wchar_t* units, size_t count) {
@@ -369,12 +370,12 @@ LRESULT Scene::imeComposition(WPARAM wp, LPARAM lp) {
 }
 
 LRESULT Scene::passOn(UINT msg, WPARAM wp, LPARAM lp) {
-    return CallWindowProcA(previous_, host_, msg, wp, lp);
+    return Subclass::passOn(kHookKey, host_, msg, wp, lp);
 }
 
 LRESULT CALLBACK Scene::hookProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Scene* scene = of(hwnd);
-    if (!scene) return DefWindowProcA(hwnd, msg, wp, lp);
+    if (!scene) return Subclass::passOn(kHookKey, hwnd, msg, wp, lp); // left in the chain
     return scene->handle(msg, wp, lp);
 }
 

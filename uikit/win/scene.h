@@ -11,7 +11,8 @@
 //
 // The scene hooks the host's window procedure (calling the previous one for
 // whatever it does not end itself) and unhooks at WM_NCDESTROY, after the
-// previous procedure handled it; the scene then deletes itself. Elements are
+// previous procedure handled it (a hook put on after ours keeps it in the
+// chain, passing everything on); the scene then deletes itself. Elements are
 // owned by their units, never by the scene.
 #pragma once
 #include <windows.h>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/win/subclass.h"
 #include "uikit/format/scene_math.h"
 #include "uikit/win/surface.h"
 
@@ -170,7 +172,7 @@ class Scene {
     void unhook();
 
     HWND host_;
-    WNDPROC previous_ = nullptr;
+    Subclass hook_;
     PlainRoot* plain_;
     RootElement* root_;
     std::vector<Element*> children_;
