@@ -155,6 +155,8 @@ class Scene {
   private:
     friend class Element;
     class PlainRoot;
+    // Names the host's window procedure underneath the scene's hook.
+    static constexpr char kHookKey[] = "QvUiScene.next";
     explicit Scene(HWND host);
     ~Scene();
     static LRESULT CALLBACK hookProc(HWND, UINT, WPARAM, LPARAM);
@@ -168,7 +170,9 @@ class Scene {
     LRESULT routeMouse(MouseAction action, Point at, UINT msg, WPARAM wp, LPARAM lp);
     void setHover(Element* e, Point at);
     bool routeIme(const wchar_t* units, size_t count);
-    LRESULT imeComposition(WPARAM wp, LPARAM lp);
+    // The scene's input messages; true when an element ended the message.
+    bool input(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    bool imeResultTaken(LPARAM lp);
     void unhook();
 
     HWND host_;
