@@ -57,6 +57,7 @@ void Browsebox::start(const CreateParams& params) {
     wke::globalExec(view_);
     wke::setTransparent(view_, props.transparentBackground != 0);
     wke::setCookieEnabled(view_, props.cookiesEnabled != 0);
+    // Both are stored in tenths: 100 is a volume of 10.0, 9 a zoom of 90 %.
     wke::setMediaVolume(view_, static_cast<float>(props.mediaVolume) / 10.0f);
     wke::setZoomFactor(view_, static_cast<float>(props.zoom) / 10.0f);
 
