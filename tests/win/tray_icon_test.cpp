@@ -478,6 +478,41 @@ TEST_F(TrayIcon, TheProcedureStaysUntilTheLastUnitGoes) {
     EXPECT_NE(GetWindowLongPtrA(top_, GWLP_WNDPROC), ownProc_);
 }
 
+// A procedure put on the window after ours, as another program part might.
+WNDPROC underLater = nullptr;
+UINT laterSawTaskbarCreated = 0;
+LRESULT CALLBACK laterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == RegisterWindowMessageA("TaskbarCreated")) ++laterSawTaskbarCreated;
+    return CallWindowProcA(underLater, hwnd, message, wParam, lParam);
+}
+
+TEST_F(TrayIcon, AProcedurePutOnAfterOursKeepsTheChainWhenTheLastUnitGoes) {
+    qv::UnitObject* unit = create(record(icoFile({32}), "a"));
+    ASSERT_TRUE(unit);
+    laterSawTaskbarCreated = 0;
+    underLater = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(top_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&laterProc)));
+
+    DestroyWindow(unit->hwnd()); // ours is not on top: it stays, passing messages on
+    EXPECT_EQ(GetWindowLongPtrA(top_, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&laterProc));
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    shellCalls.clear();
+    SendMessageA(top_, taskbarCreated, 0, 0);
+    EXPECT_EQ(laterSawTaskbarCreated, 1u);
+    EXPECT_EQ(taskbarCreatedSeen, 1u); // the window's own procedure still hears it
+    EXPECT_TRUE(shellCalls.empty());
+
+    // A new unit is served by the procedure still in the chain.
+    qv::UnitObject* next = create(record(icoFile({32}), "b"));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(GetWindowLongPtrA(top_, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&laterProc));
+    shellCalls.clear();
+    SendMessageA(top_, taskbarCreated, 0, 0);
+    ASSERT_EQ(shellCalls.size(), 1u);
+    EXPECT_EQ(shellCalls[0].data.hWnd, next->hwnd());
+    EXPECT_EQ(taskbarCreatedSeen, 2u);
+}
+
 TEST_F(TrayIcon, NoChildWindowMeansNoUnit) {
     qv::CreateParams p;
     const std::vector<uint8_t> props = record(icoFile({32}), "tip");

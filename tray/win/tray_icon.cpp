@@ -40,6 +40,15 @@ HWND topLevelAbove(HWND child) {
     return top ? top : child;
 }
 
+// Puts taskbarRestartHook on the top-level window above `child`, unless it
+// is there already: ours, or left in the chain by an earlier unit because a
+// procedure was put on after it (it still serves the live units).
+void hookTopLevelWindow(HWND child) {
+    if (g.hook.window()) return;
+    HWND top = topLevelAbove(child);
+    if (!GetPropA(top, kHookKey)) g.hook.attach(top);
+}
+
 UnitObject* createTrayIconUnit(const CreateParams& p) {
     g.taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
     auto unit = std::make_unique<TrayIconUnit>(p, g.framework);
@@ -50,7 +59,7 @@ UnitObject* createTrayIconUnit(const CreateParams& p) {
     bindWindowObject(child, kChildClass, unit.get());
 
     g.live.push_back(unit.get());
-    if (!g.hook.window()) g.hook.attach(topLevelAbove(child));
+    hookTopLevelWindow(child);
     unit->update();
     return unit.release(); // owned by its child window from now on
 }
