@@ -58,6 +58,14 @@ State& st() {
     return s;
 }
 
+// Memory set aside at start and given back when a fatal error is reported,
+// so that the box, the end of the program and the system's own work for them
+// have room even when the heap is exhausted.
+void* g_reserve = nullptr;
+constexpr size_t kReserveBytes = 64 * 1024;
+bool g_readingTemplate = false;
+bool g_reportingFatal = false;
+
 const TypeDescription* typeDescription(uint32_t typeCode) {
     const uint32_t component = typeCode >> 16;
     State& s = st();
@@ -305,6 +313,7 @@ intptr_t LookUpOutsideRoutine(size_t group, const char*) {
 
 void RunTimeInit(const ProgramHeader& header) {
     State& s = st();
+    SetAsideMemory();
     s.header = &header;
     if (!s.oleStarted && SUCCEEDED(OleInitialize(nullptr))) s.oleStarted = true;
     enterProgramFolder();
@@ -316,7 +325,9 @@ void RunTimeInit(const ProgramHeader& header) {
         if (c && c->notify)
             c->notify(component_code::Start, reinterpret_cast<intptr_t>(&NotifySystem), 0);
     if (header.templSize == 0) return;
+    g_readingTemplate = true;
     auto windows = readTemplate(header.templ, header.templSize);
+    g_readingTemplate = false;
     if (!windows) FatalRunTimeError(fatal_text::TemplateUnreadable, 0);
     s.windows = std::move(*windows);
     s.live.resize(s.windows.size());
@@ -573,15 +584,54 @@ namespace testing_hooks {
 void (*fatal)(std::string_view, int32_t) = nullptr;
 }
 
+void SetAsideMemory() {
+    if (!g_reserve) g_reserve = HeapAlloc(GetProcessHeap(), 0, kReserveBytes);
+}
+
+void OutOfMemory(size_t bytes) {
+    // Running out while the template is read means the template cannot be read.
+    if (std::exchange(g_readingTemplate, false))
+        FatalRunTimeError(fatal_text::TemplateUnreadable, 0);
+    char text[64];
+    char digits[24];
+    size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + bytes % 10);
+        bytes /= 10;
+    } while (bytes);
+    std::string_view head = "分配 ", tail = " 字节内存失败!";
+    size_t at = 0;
+    for (char c : head)
+        text[at++] = c;
+    while (n)
+        text[at++] = digits[--n];
+    for (char c : tail)
+        text[at++] = c;
+    FatalRunTimeError(std::string_view(text, at), 0);
+}
+
 void FatalRunTimeError(std::string_view text, int32_t code) {
     State& s = st();
+    if (g_reportingFatal) {
+        // A second fatal error while the first is reported (memory ran out
+        // while ending): nothing more can be done safely but leave.
+        EndComponents();
+        ExitProcess(static_cast<UINT>(-1));
+    }
+    g_reportingFatal = true;
+    if (g_reserve) HeapFree(GetProcessHeap(), 0, std::exchange(g_reserve, nullptr));
     if (s.events)
         s.events->block();
     else
         ++s.holdBeforeTemplate;
-    const std::string message = fatalMessage(text, code);
-    if (testing_hooks::fatal) testing_hooks::fatal(message, code);
-    MessageBoxA(nullptr, message.c_str(), std::string(FatalCaption).c_str(), MB_ICONERROR | MB_OK);
+    static char message[1024];
+    const size_t length = formatFatalMessage(message, sizeof message, text, code);
+    if (testing_hooks::fatal) {
+        g_reportingFatal = false;
+        testing_hooks::fatal(std::string_view(message, length), code);
+    }
+    static constexpr char caption[] = "错误";
+    MessageBoxA(nullptr, message, caption, MB_ICONERROR | MB_OK);
     s.atExit.clear();
     EndProgram(-1);
     ExitProcess(static_cast<UINT>(-1));
@@ -641,6 +691,7 @@ void reset() {
     if (s.oleStarted) OleUninitialize();
     s.~State();
     new (&s) State();
+    g_readingTemplate = g_reportingFatal = false;
 }
 const std::vector<TemplateWindow>& loadedWindows() {
     return st().windows;

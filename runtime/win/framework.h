@@ -59,6 +59,11 @@ void EndProgram(int exitCode);
 // process at once (a fatal box of a component) calls it before ExitProcess.
 void EndComponents();
 [[noreturn]] void FatalRunTimeError(std::string_view text, int32_t code);
+// The memory routines' fatal error: "分配 %d 字节内存失败!", or the template's
+// own error while the template is being read. Allocates nothing.
+[[noreturn]] void OutOfMemory(size_t bytes);
+// Sets aside the memory that a fatal error report gives back (at start).
+void SetAsideMemory();
 // The code carried by the last message the loop retrieved.
 int LastMessageCode();
 // Looks up an optional outside routine of a group; answers 0 here.

@@ -1,19 +1,13 @@
 // The framework's memory comes from the process heap; a request that cannot
 // be met is a fatal error naming its size.
 #include <windows.h>
-#include <cstdio>
 #include <new>
 #include "runtime/win/framework.h"
 
 namespace {
-[[noreturn]] void outOfMemory(size_t n) {
-    char text[64];
-    std::snprintf(text, sizeof text, "分配 %lu 字节内存失败!", static_cast<unsigned long>(n));
-    qv::FatalRunTimeError(text, 0);
-}
 void* allocate(size_t n) {
     void* p = HeapAlloc(GetProcessHeap(), 0, n ? n : 1);
-    if (!p) outOfMemory(n);
+    if (!p) qv::OutOfMemory(n);
     return p;
 }
 void release(void* p) noexcept {

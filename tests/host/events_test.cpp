@@ -270,6 +270,26 @@ TEST(FatalMessage, Layout) {
               "运行时出错!\r\n\r\n错误信息：载入窗口模板数据段出错!\r\n");
     EXPECT_EQ(qv::fatalMessage("x", -5), "运行时出错!\r\n\r\n错误代码：-5\r\n\r\n错误信息：x\r\n");
     EXPECT_EQ(qv::fatalMessage("", 3), "运行时出错!\r\n\r\n错误代码：3\r\n\r\n");
+    EXPECT_EQ(qv::fatalMessage("", INT32_MIN), "运行时出错!\r\n\r\n错误代码：-2147483648\r\n\r\n");
+}
+
+// The box's text is written without allocating, into a fixed buffer: a text
+// too long is cut at a whole character and the buffer stays terminated.
+TEST(FatalMessage, CutToTheBufferAtAWholeCharacter) {
+    const std::string full = qv::fatalMessage("载入", 0);
+    for (size_t capacity = 1; capacity <= full.size() + 1; ++capacity) {
+        std::string buffer(capacity + 4, '#');
+        const size_t n = qv::formatFatalMessage(buffer.data(), capacity, "载入", 0);
+        ASSERT_LT(n, capacity);
+        EXPECT_EQ(buffer[n], '\0');
+        EXPECT_EQ(buffer.substr(capacity), "####") << "wrote past the buffer";
+        EXPECT_EQ(full.compare(0, n, buffer, 0, n), 0);
+        // The cut never leaves the first byte of a double-byte character alone.
+        size_t i = 0;
+        while (i < n)
+            i += static_cast<unsigned char>(buffer[i]) >= 0x81 ? 2 : 1;
+        EXPECT_EQ(i, n);
+    }
 }
 
 TEST(WindowPlacement, CentringTruncatesTowardZero) {
