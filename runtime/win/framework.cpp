@@ -8,6 +8,7 @@
 #include "runtime/core/window_events.h"
 #include "runtime/notify_link.h"
 #include "runtime/win/check.h"
+#include "runtime/win/framework_testing.h"
 #include "runtime/win/handles.h"
 #include "runtime/win/program_folder.h"
 #include "runtime/win/window_unit.h"
@@ -400,7 +401,12 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
             nextId += 10;
         }
         UnitObject* obj = td->create(p);
-        if (pos == 0 && (!obj || !IsWindow(obj->hwnd()))) return false;
+        if (pos == 0 && (!obj || !IsWindow(obj->hwnd()))) {
+            // A window that the system began and then gave up on (its
+            // creation messages refused) took the menu bar down with it.
+            if (bar && !IsMenu(bar.get())) bar.release();
+            return false;
+        }
         if (pos == 0) bar.release(); // the window's own from now on
         if (!obj) {
             DestroyWindow(main);
@@ -582,7 +588,9 @@ void EndComponents() {
 
 namespace testing_hooks {
 void (*fatal)(std::string_view, int32_t) = nullptr;
-}
+void (*fatalBox)(const char*) = nullptr;
+BOOL (*trackPopupMenu)(HMENU, UINT, int, int, HWND) = nullptr;
+} // namespace testing_hooks
 
 void SetAsideMemory() {
     if (!g_reserve) g_reserve = HeapAlloc(GetProcessHeap(), 0, kReserveBytes);
@@ -631,7 +639,10 @@ void FatalRunTimeError(std::string_view text, int32_t code) {
         testing_hooks::fatal(std::string_view(message, length), code);
     }
     static constexpr char caption[] = "错误";
-    MessageBoxA(nullptr, message, caption, MB_ICONERROR | MB_OK);
+    if (testing_hooks::fatalBox)
+        testing_hooks::fatalBox(message);
+    else
+        MessageBoxA(nullptr, message, caption, MB_ICONERROR | MB_OK);
     s.atExit.clear();
     EndProgram(-1);
     ExitProcess(static_cast<UINT>(-1));
@@ -677,7 +688,16 @@ void PopupTrayMenuCommand(TaggedValue*, uint32_t argCount, const TaggedValue* ar
     POINT pt = {};
     GetCursorPos(&pt);
     SetForegroundWindow(fw->hwnd());
-    TrackPopupMenu(popup.get(), TPM_RIGHTALIGN, pt.x - 5, pt.y - 5, 0, fw->hwnd(), nullptr);
+    // Anchored 5 pixels up and left of the pointer, right-aligned there, so
+    // the menu opens beside the tray icon rather than under the pointer. Only
+    // the left button chooses a row (no TPM_RIGHTBUTTON). The WM_NULL after
+    // it lets a menu owned by a background window close properly.
+    const UINT flags = TPM_RIGHTALIGN;
+    const int x = pt.x - 5, y = pt.y - 5;
+    if (testing_hooks::trackPopupMenu)
+        testing_hooks::trackPopupMenu(popup.get(), flags, x, y, fw->hwnd());
+    else
+        TrackPopupMenu(popup.get(), flags, x, y, 0, fw->hwnd(), nullptr);
     PostMessageA(fw->hwnd(), WM_NULL, 0, 0);
 }
 

@@ -82,19 +82,4 @@ inline constexpr std::string_view StartWindowFailed = "载入启动窗口失败"
 inline constexpr std::string_view NoSuchUnit = "指定窗口或窗口组件不存在或尚未载入";
 } // namespace fatal_text
 
-// ---- For the Windows tests ----
-namespace testing_hooks {
-// Called by FatalRunTimeError in place of the box and the exit; it must not return
-// (a test throws from it).
-extern void (*fatal)(std::string_view message, int32_t code);
-// Forgets all framework state so that a test can start over.
-void reset();
-const std::vector<TemplateWindow>& loadedWindows();
-Events* events();
-HWND hiddenOwner();
-HWND windowHandle(uint32_t windowId);
-HMENU menuBar(uint32_t windowId);
-bool loopEntered();
-} // namespace testing_hooks
-
 } // namespace qv

@@ -121,26 +121,33 @@ TEST_F(Fixture, AMenuUnitRunsItsHandlerForAnyEventNumber) {
     EXPECT_EQ(raise(e, 0x2601000E, 0), 0);
 }
 
+// The text of the fatal error that raising an event of (window, unit) gives.
+std::string fatalOfRaising(qv::Events& e, uint32_t windowId, uint32_t unitId) {
+    qv::EventRecord r;
+    r.windowId = windowId;
+    r.unitId = unitId;
+    try {
+        e.raise(r);
+    } catch (const std::runtime_error& x) {
+        return x.what();
+    }
+    return "no fatal error";
+}
+
 TEST_F(Fixture, UnknownWindowsAndUnitsAreFatal) {
     load(standard());
     qv::Events e(windows, kHandlers, 3, host);
-    qv::EventRecord r;
-    r.windowId = 0x52010002;
-    EXPECT_THROW(
-        {
-            try {
-                e.raise(r);
-            } catch (const std::runtime_error& x) {
-                EXPECT_STREQ(x.what(), "未找到引发事件的窗口");
-                throw;
-            }
-        },
-        std::runtime_error);
-    for (uint32_t badUnit : {0x00010000u, 0x06000000u, 0x1601000Bu}) {
-        r.windowId = 0x52010001;
-        r.unitId = badUnit;
-        EXPECT_THROW(e.raise(r), std::runtime_error) << std::hex << badUnit;
-    }
+    struct Case {
+        uint32_t window, unit;
+        const char* text;
+    } const cases[] = {
+        {0x52010002, 0, "未找到引发事件的窗口"},
+        {0x52010001, 0x00010000, "未找到引发事件的窗口组件"},
+        {0x52010001, 0x06000000, "未找到引发事件的窗口组件"},
+        {0x52010001, 0x1601000B, "未找到引发事件的窗口组件"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fatalOfRaising(e, c.window, c.unit), c.text) << std::hex << c.unit;
 }
 
 TEST_F(Fixture, AUnitWithoutTypeDescriptionIsFatal) {
@@ -148,7 +155,7 @@ TEST_F(Fixture, AUnitWithoutTypeDescriptionIsFatal) {
     units.push_back(unit(0x16010009, 0x2001A)); // no description in this host
     load(units);
     qv::Events e(windows, kHandlers, 3, host);
-    EXPECT_THROW(raise(e, 0x16010009, 0), std::runtime_error);
+    EXPECT_EQ(fatalOfRaising(e, 0x52010001, 0x16010009), "引发事件的窗口组件无效");
 }
 
 TEST_F(Fixture, LinkedUnitsServeOnlyUnitsOfTheirType) {

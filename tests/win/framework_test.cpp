@@ -11,6 +11,8 @@
 #include "runtime/format/unit_id.h"
 #include "runtime/format/window_properties.h"
 #include "runtime/win/framework.h"
+#include "runtime/win/framework_testing.h"
+#include "runtime/win/window_unit.h"
 
 namespace {
 
@@ -77,7 +79,9 @@ LRESULT CALLBACK probeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == qv::msg::CreationDone) note("8076 " + std::to_string(GetDlgCtrlID(h)));
     return DefWindowProcA(h, m, w, l);
 }
+bool g_failProbe = false; // the probe's units cannot be made
 qv::UnitObject* createProbe(const qv::CreateParams& p) {
+    if (g_failProbe) return nullptr;
     static bool registered = false;
     if (!registered) {
         WNDCLASSA wc = {};
@@ -99,6 +103,7 @@ const qv::TypeDescription kProbeTypes[] = {
     {0x2001A, qv::UnitKind::WindowOrControl, true, false, createProbe},
 };
 intptr_t probeNotify(int code, intptr_t, intptr_t) {
+    std::fprintf(stderr, "component %d window=%d\n", code, IsWindow(mainHwnd()) ? 1 : 0);
     note("component " + std::to_string(code) +
          " window=" + std::to_string(IsWindow(mainHwnd()) ? 1 : 0));
     return 0;
@@ -141,7 +146,17 @@ std::string programIcon() {
     return bytes;
 }
 
-std::vector<uint8_t> testTemplate(std::vector<qv::Binding> bindings, uint32_t windowId = kWin) {
+qv::WindowProperties baseProperties() {
+    qv::WindowProperties p;
+    p.escCloses = 0;
+    p.title = kTitle;
+    p.icon = programIcon();
+    return p;
+}
+
+std::vector<uint8_t> testTemplate(std::vector<qv::Binding> bindings,
+                                  const qv::WindowProperties& p = baseProperties(),
+                                  uint32_t windowId = kWin) {
     qv::WindowDesc w;
     w.id = windowId;
     qv::UnitDesc own;
@@ -152,10 +167,6 @@ std::vector<uint8_t> testTemplate(std::vector<qv::Binding> bindings, uint32_t wi
     own.height = 611;
     own.flags = 1;
     own.bindings = std::move(bindings);
-    qv::WindowProperties p;
-    p.escCloses = 0;
-    p.title = kTitle;
-    p.icon = programIcon();
     own.properties = qv::writeWindowProperties(p);
     w.units.push_back(own);
     w.units.push_back(menuUnit(0x2601000D, 0, 0, "托盘菜单", -1));
@@ -192,8 +203,9 @@ struct FatalError : std::runtime_error {
 
 struct Framework : ::testing::Test {
     qv::ProgramHeader h{};
-    void start(std::vector<qv::Binding> bindings = {{0, 0}, {3, 1}, {4, 2}, {12, 3}, {1, 4}}) {
-        g_template = testTemplate(std::move(bindings));
+    void start(std::vector<qv::Binding> bindings = {{0, 0}, {3, 1}, {4, 2}, {12, 3}, {1, 4}},
+               const qv::WindowProperties& props = baseProperties()) {
+        g_template = testTemplate(std::move(bindings), props);
         h = header();
         qv::testing_hooks::fatal = [](std::string_view m, int32_t) {
             throw FatalError(std::string(m));
@@ -204,6 +216,8 @@ struct Framework : ::testing::Test {
     void TearDown() override {
         qv::testing_hooks::reset();
         qv::testing_hooks::fatal = nullptr;
+        qv::testing_hooks::trackPopupMenu = nullptr;
+        g_failProbe = false;
     }
     std::vector<std::string> logFrom(const std::string& first) {
         auto it = std::find(g_log.begin(), g_log.end(), first);
@@ -413,13 +427,6 @@ TEST_F(Framework, TheHiddenOwnerIsAnInvisibleToolWindow) {
     EXPECT_FALSE(IsWindowVisible(o));
 }
 
-TEST_F(Framework, OutsideRoutinesAnswerZero) {
-    start();
-    EXPECT_EQ(qv::LookUpOutsideRoutine(0, "anything"), 0);
-    EXPECT_EQ(qv::LookUpOutsideRoutine(1, "anything"), 0);
-    EXPECT_EQ(qv::LookUpOutsideRoutine(0, "again"), 0);
-}
-
 TEST_F(Framework, CurrentDirectoryIsTheProgramFolder) {
     SetCurrentDirectoryA("C:\\");
     start();
@@ -482,4 +489,215 @@ TEST_F(Framework, AnEndRequestedFromAnotherThreadIsCarriedOutOnTheMainThread) {
             std::exit(99);        // not reached
         },
         ::testing::ExitedWithCode(7), "");
+}
+
+// ---- The tray menu's pop-up ----
+
+namespace {
+struct PopupCall {
+    UINT flags = 0;
+    int x = 0, y = 0;
+    HWND owner = nullptr;
+    HMENU menu = nullptr;
+    std::vector<UINT> ids;
+};
+PopupCall g_popup;
+BOOL recordPopup(HMENU menu, UINT flags, int x, int y, HWND owner) {
+    g_popup = {flags, x, y, owner, menu, {}};
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        g_popup.ids.push_back(GetMenuItemID(menu, i));
+    return TRUE;
+}
+} // namespace
+
+TEST_F(Framework, ThePopupOpensLeftOfAndAboveThePointerAndIsGoneAfterwards) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    pump();
+    qv::testing_hooks::trackPopupMenu = recordPopup;
+    ASSERT_TRUE(SetCursorPos(300, 200));
+    const qv::TaggedValue args[] = {qv::unitRef(kWin, kOwn, qv::type::Window),
+                                    qv::unitRef(kWin, 0x2601000D, qv::type::Menu)};
+    qv::TaggedValue result;
+    qv::PopupTrayMenuCommand(&result, 2, args);
+    // Right-aligned at 5 pixels up and left of the pointer; only the left
+    // button chooses a row (no TPM_RIGHTBUTTON): a right click on a row
+    // chooses nothing.
+    EXPECT_EQ(g_popup.flags, static_cast<UINT>(TPM_RIGHTALIGN));
+    EXPECT_EQ(g_popup.x, 295);
+    EXPECT_EQ(g_popup.y, 195);
+    EXPECT_EQ(g_popup.owner, mainHwnd());
+    EXPECT_EQ(g_popup.ids, (std::vector<UINT>{20001, 20002, 20003}));
+    EXPECT_FALSE(IsMenu(g_popup.menu)) << "the pop-up is destroyed once it has closed";
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, mainHwnd(), 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_NULL));
+}
+
+// ---- Failed creations ----
+
+namespace {
+LRESULT CALLBACK refusingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return m == WM_NCCREATE ? FALSE : DefWindowProcA(h, m, w, l);
+}
+} // namespace
+
+TEST_F(Framework, AWindowTheSystemRefusesLeavesEventsResumedAndTheMenuToItsOwner) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = refusingProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QvTestRefusing";
+    RegisterClassA(&wc);
+    qv::WindowProperties props = baseProperties();
+    props.windowClassName = "QvTestRefusing";
+    start({}, props);
+    EXPECT_FALSE(qv::CreateTemplateWindow(kWin, nullptr));
+    EXPECT_EQ(mainHwnd(), nullptr);
+    EXPECT_EQ(qv::testing_hooks::events()->holdCount(), 0);
+}
+
+TEST_F(Framework, AUnitThatCannotBeMadeUndoesTheWindowAndResumesEvents) {
+    start();
+    g_failProbe = true;
+    EXPECT_FALSE(qv::CreateTemplateWindow(kWin, nullptr));
+    EXPECT_EQ(mainHwnd(), nullptr);
+    EXPECT_EQ(qv::testing_hooks::events()->holdCount(), 0);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "created visible=0"), 0);
+}
+
+TEST_F(Framework, TheFatalLookUpOfAUnitObjectNamesTheMissingUnit) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    EXPECT_NE(qv::NotifySystem(qv::notify::UnitObjectOrFatal, kWin, 0x1601000A), 0);
+    try {
+        qv::NotifySystem(qv::notify::UnitObjectOrFatal, kWin, 0x1601000B);
+        FAIL() << "no fatal error";
+    } catch (const FatalError& e) {
+        EXPECT_STREQ(e.what(),
+                     "运行时出错!\r\n\r\n错误信息：指定窗口或窗口组件不存在或尚未载入\r\n");
+    }
+}
+
+// ---- Creation edge cases ----
+
+namespace {
+intptr_t refuse(const intptr_t*, uint32_t) {
+    return note("refused"), 0;
+}
+} // namespace
+
+TEST_F(Framework, AClosingHandlerAnsweringFalseKeepsTheWindow) {
+    static const qv::HandlerEntry refusing[] = {{0, refuse}};
+    for (int32_t closingEvent : {12, 1}) {
+        start({{closingEvent, 0}});
+        h.handlers = refusing;
+        h.handlerCount = 1;
+        qv::testing_hooks::reset();
+        qv::testing_hooks::fatal = [](std::string_view m, int32_t) {
+            throw FatalError(std::string(m));
+        };
+        qv::RunTimeInit(h);
+        ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+        g_log.clear();
+        SendMessageA(mainHwnd(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(g_log, std::vector<std::string>{"refused"}) << closingEvent;
+        EXPECT_TRUE(IsWindow(mainHwnd())) << closingEvent;
+        qv::testing_hooks::reset();
+    }
+}
+
+TEST_F(Framework, LoadingAMinimisedWindowRestoresItAndRaisesNothing) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    HWND w = mainHwnd();
+    ShowWindow(w, SW_MINIMIZE);
+    pump();
+    ASSERT_TRUE(IsIconic(w));
+    g_log.clear();
+    EXPECT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    pump();
+    EXPECT_EQ(mainHwnd(), w);
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "created visible=0"), 0);
+}
+
+TEST_F(Framework, LoadingWhileACloseIsPendingBuildsTheWindowAnew) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    HWND old = mainHwnd();
+    const qv::TaggedValue args[] = {qv::unitRef(kWin, kOwn, qv::type::Window), {}};
+    qv::TaggedValue result;
+    qv::DestroyWindowCommand(&result, 2, args); // posted, not yet carried out
+    g_log.clear();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    EXPECT_FALSE(IsWindow(old));
+    EXPECT_TRUE(IsWindow(mainHwnd()));
+    EXPECT_NE(mainHwnd(), old);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "created visible=0"), 1);
+    pump(); // the posted destroy finds no closing mark on the new window
+    EXPECT_TRUE(IsWindow(mainHwnd()));
+}
+
+namespace {
+intptr_t failFatally(const intptr_t*, uint32_t) {
+    qv::FatalRunTimeError("boom", 0);
+}
+void noteTheBox(const char* m) {
+    std::fprintf(stderr, "box %s visible=%d\n",
+                 std::string_view(m).find("boom") != std::string_view::npos ? "boom" : "?",
+                 IsWindowVisible(mainHwnd()) ? 1 : 0);
+    // Moving the window while the box is up reaches no handler.
+    SetWindowPos(mainHwnd(), nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+intptr_t printMoved(const intptr_t*, uint32_t) {
+    return std::fprintf(stderr, "moved\n"), 0;
+}
+const qv::HandlerEntry kFatalOnVisit[] = {{53, failFatally}, {1, printMoved}};
+void chooseAnItemThatFailsFatally(qv::ProgramHeader& h) {
+    h.handlers = kFatalOnVisit;
+    h.handlerCount = 2;
+    qv::testing_hooks::reset();
+    qv::testing_hooks::fatal = nullptr; // the product's road: box, end, exit
+    qv::testing_hooks::fatalBox = noteTheBox;
+    qv::RunTimeInit(h);
+    qv::CreateTemplateWindow(kWin, nullptr);
+    PostMessageA(mainHwnd(), WM_COMMAND, 20002, 0); // "访问官网"
+    qv::RunMessageLoop();
+    std::exit(99); // not reached
+}
+} // namespace
+
+// A fatal error inside a handler while the window is shown: the box, then the
+// window gone and the components told of the end, no handler run, then -1.
+TEST_F(Framework, AFatalErrorInAHandlerEndsWithMinusOneAfterTheComponentsEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    start({{3, 1}});
+    EXPECT_EXIT(chooseAnItemThatFailsFatally(h), ::testing::ExitedWithCode(-1),
+                "box boom visible=1\ncomponent 6 window=0\n$");
+}
+
+// ---- Outside routines ----
+
+namespace {
+int g_groupStarts = 0;
+intptr_t countStart() {
+    ++g_groupStarts;
+    return 0; // the group's library is not there
+}
+} // namespace
+
+TEST_F(Framework, AnOutsideGroupIsStartedOnceAndThenDropped) {
+    start();
+    h.returnZeroFirst = countStart;
+    qv::testing_hooks::reset();
+    qv::RunTimeInit(h);
+    g_groupStarts = 0;
+    EXPECT_EQ(qv::LookUpOutsideRoutine(0, "play"), 0);
+    EXPECT_EQ(g_groupStarts, 1);
+    EXPECT_EQ(qv::LookUpOutsideRoutine(0, "stop"), 0);
+    EXPECT_EQ(g_groupStarts, 1) << "a dropped group is not started again";
+    EXPECT_EQ(qv::LookUpOutsideRoutine(1, "open"), 0);
+    EXPECT_EQ(g_groupStarts, 2) << "each group on its own";
+    EXPECT_EQ(qv::LookUpOutsideRoutine(7, "none"), 0);
+    EXPECT_EQ(g_groupStarts, 2) << "no such group: nothing started";
 }

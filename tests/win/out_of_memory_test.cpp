@@ -13,6 +13,7 @@
 #include "runtime/format/template.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/win/framework.h"
+#include "runtime/win/framework_testing.h"
 
 namespace {
 size_t g_failFrom = SIZE_MAX; // allocations of this many bytes or more fail
