@@ -6,6 +6,7 @@
 #include "runtime/win/check.h"
 #include "runtime/win/ico_icon.h"
 #include "runtime/win/window_object.h"
+#include "runtime/win/window_shape.h"
 
 namespace qv {
 namespace {
@@ -143,12 +144,7 @@ UnitObject* FrameWindow::create(const CreateParams& p) {
     if (r.right - r.left != p.width || r.bottom - r.top != p.height)
         MoveWindow(h, x, y, p.width, p.height, FALSE);
     fw->setIcons();
-    if (wp.shape == window_shape::Ellipse || wp.shape == window_shape::RoundedRectangle) {
-        RegionHandle rgn(wp.shape == window_shape::Ellipse
-                             ? CreateEllipticRgn(0, 0, p.width, p.height)
-                             : CreateRoundRectRgn(0, 0, p.width, p.height, 20, 20));
-        rgn.applyTo(h, false);
-    }
+    if (RegionHandle rgn = windowShapeRegion(wp.shape, p.width, p.height)) rgn.applyTo(h, false);
     SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
     if (WindowProperties::on(wp.alwaysOnTop))
         SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

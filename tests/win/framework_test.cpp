@@ -130,20 +130,31 @@ qv::UnitDesc menuUnit(uint32_t id, uint32_t level, uint32_t flags, const char* c
     return u;
 }
 
-// The program's icon, from the assets beside the build folder.
+// The program's icon as an .ICO file: the image of icon 3 in quelvar.exe,
+// which the build puts beside this test, behind a one-entry directory.
 std::string programIcon() {
     char path[MAX_PATH];
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string p = path;
-    p = p.substr(0, p.rfind('\\') + 1) + "..\\..\\assets\\quelvar.ico";
-    std::string bytes;
-    if (FILE* f = std::fopen(p.c_str(), "rb")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-            bytes.append(buf, n);
-        std::fclose(f);
-    }
-    return bytes;
+    p = p.substr(0, p.rfind('\\') + 1) + "quelvar.exe";
+    HMODULE exe = LoadLibraryExA(p.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!exe) return {};
+    std::string image;
+    if (HRSRC r = FindResourceA(exe, MAKEINTRESOURCEA(3), MAKEINTRESOURCEA(3))) // RT_ICON
+        image.assign(static_cast<const char*>(LockResource(LoadResource(exe, r))),
+                     SizeofResource(exe, r));
+    FreeLibrary(exe);
+    if (image.empty()) return {};
+    qv::ByteWriter w;
+    for (uint16_t v : {0, 1, 1}) // reserved, icon, one entry
+        w.u16(v);
+    for (uint8_t v : {32, 32, 0, 0}) // 32 x 32, no palette, reserved
+        w.u8(v);
+    w.u16(1);  // planes
+    w.u16(32); // bits per pixel
+    w.u32(static_cast<uint32_t>(image.size()));
+    w.u32(22); // the image follows the directory
+    return std::string(qv::asView(w.out())) + image;
 }
 
 qv::WindowProperties baseProperties() {
