@@ -4,6 +4,7 @@
 #include <string>
 #include "runtime/core/fatal_message.h"
 #include "runtime/core/menu_model.h"
+#include "runtime/core/shortcut_keys.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/core/window_events.h"
 #include "runtime/notify_link.h"
@@ -21,9 +22,13 @@ namespace {
 struct LiveWindow {
     std::vector<UnitObject*> objects;
     std::vector<HCURSOR> cursors;
+    // The first menu slot: the drop-down made for a menu unit with items,
+    // while the window's menu bar (which owns it) exists.
+    std::vector<HMENU> dropDowns;
     void clear(size_t units) {
         objects.assign(units, nullptr);
         cursors.assign(units, nullptr);
+        dropDowns.assign(units, nullptr);
     }
 };
 
@@ -147,17 +152,23 @@ void unitDestroyed(uint32_t windowId, uint32_t unitId) {
     lw.clear(tw.units.size());
 }
 
-MenuHandle buildMenu(const std::vector<MenuNode>& nodes, bool bar) {
+// A menu of the given rows; the drop-downs made go into `dropDowns` by unit
+// position when it is given.
+MenuHandle buildMenu(const std::vector<MenuNode>& nodes, bool bar,
+                     std::vector<HMENU>* dropDowns = nullptr) {
     MenuHandle menu(bar ? CreateMenu() : CreatePopupMenu());
     if (!menu) return {};
     for (const MenuNode& n : nodes) {
-        const std::string caption(n.caption);
+        std::string caption(n.caption);
+        if (const auto key = decodeShortcut(n.shortcut)) caption += "\t" + key->name;
         const UINT grey = n.greyed ? MF_GRAYED : 0;
         if (n.kind == MenuNode::Separator) {
             AppendMenuA(menu.get(), MF_SEPARATOR, 0, nullptr);
         } else if (n.kind == MenuNode::Popup) {
-            MenuHandle sub = buildMenu(n.children, false);
+            MenuHandle sub = buildMenu(n.children, false, dropDowns);
             if (!sub) continue;
+            if (dropDowns && n.unitPosition < dropDowns->size())
+                (*dropDowns)[n.unitPosition] = sub.get();
             // The drop-down belongs to the menu that holds it from here on.
             if (AppendMenuA(menu.get(), MF_POPUP | MF_STRING | grey,
                             reinterpret_cast<UINT_PTR>(sub.get()), caption.c_str()))
@@ -168,6 +179,14 @@ MenuHandle buildMenu(const std::vector<MenuNode>& nodes, bool bar) {
         }
     }
     return menu;
+}
+
+AcceleratorHandle acceleratorTable(const std::vector<MenuNode>& bar) {
+    std::vector<ACCEL> table;
+    for (const AcceleratorEntry& e : acceleratorEntries(bar))
+        table.push_back(ACCEL{e.flags, e.key, e.commandId});
+    if (table.empty()) return {};
+    return AcceleratorHandle(CreateAcceleratorTableA(table.data(), static_cast<int>(table.size())));
 }
 
 LRESULT CALLBACK hiddenOwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -362,7 +381,9 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
     lw.clear(tw.units.size());
 
     const MenuRun run = menuRun(tw);
-    MenuHandle bar = run.count ? buildMenu(menuBarModel(tw), true) : MenuHandle();
+    const auto barModel = run.count ? menuBarModel(tw) : std::vector<MenuNode>();
+    MenuHandle bar = run.count ? buildMenu(barModel, true, &lw.dropDowns) : MenuHandle();
+    AcceleratorHandle accelerators = acceleratorTable(barModel);
 
     std::vector<size_t> order{0};
     for (size_t pos = tw.units.size() - 1; pos >= 1; --pos)
@@ -449,6 +470,7 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
         if (lw.objects[order[i]])
             ShowWindow(lw.objects[order[i]]->hwnd(), shown[order[i]] ? SW_SHOWNA : SW_HIDE);
 
+    if (FrameWindow* fw = frameOf(wi)) fw->setAccelerators(std::move(accelerators));
     hold.resume();
     if (FrameWindow* fw = frameOf(wi)) fw->noteGeometry();
     for (int32_t event : {window_event::Created, window_event::Moved, window_event::Resized}) {
@@ -732,6 +754,13 @@ HMENU menuBar(uint32_t windowId) {
 }
 bool loopEntered() {
     return st().loopEntered;
+}
+HMENU dropDownOf(uint32_t windowId, uint32_t unitId) {
+    const int wi = windowIndex(windowId);
+    if (wi < 0) return nullptr;
+    const int pos = findUnit(st().windows[wi], unitId);
+    const auto& slots = st().live[wi].dropDowns;
+    return pos >= 0 && static_cast<size_t>(pos) < slots.size() ? slots[pos] : nullptr;
 }
 } // namespace testing_hooks
 

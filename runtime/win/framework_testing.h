@@ -26,6 +26,8 @@ Events* events();
 HWND hiddenOwner();
 HWND windowHandle(uint32_t windowId);
 HMENU menuBar(uint32_t windowId);
+// The first menu slot of a menu unit: its drop-down in the menu bar, or 0.
+HMENU dropDownOf(uint32_t windowId, uint32_t unitId);
 bool loopEntered();
 
 } // namespace qv::testing_hooks

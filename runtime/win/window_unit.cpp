@@ -226,6 +226,8 @@ void FrameWindow::noteGeometry() {
 bool FrameWindow::preTranslate(const MSG& m) {
     if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return false;
     if (m.hwnd != hwnd_ && !IsChild(hwnd_, m.hwnd)) return false;
+    MSG copy = m;
+    if (accelerators_ && TranslateAcceleratorA(hwnd_, accelerators_.get(), &copy)) return true;
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0,
                alt = GetKeyState(VK_MENU) < 0;
     const bool alone = !shift && !ctrl && !alt;

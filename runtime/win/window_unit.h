@@ -42,6 +42,9 @@ class FrameWindow : public UnitObject {
     // the Moved and Resized that its creation raises).
     void noteGeometry();
 
+    // The window's accelerator table; the earlier one is destroyed.
+    void setAccelerators(AcceleratorHandle table) { accelerators_ = std::move(table); }
+
     // Key pre-translation before dispatch; true when the message is consumed.
     bool preTranslate(const MSG& m);
 
@@ -71,6 +74,7 @@ class FrameWindow : public UnitObject {
     ClientGeometry geometry_;
     IconHandle bigIcon_, smallIcon_; // empty when the shared default icons are shown
     MenuHandle menuBar_;
+    AcceleratorHandle accelerators_;
     Subclass hook_{"QvFrameWindow.next", &FrameWindow::proc}; // a class of another's making
 };
 

@@ -5,6 +5,7 @@
 #include "runtime/core/events.h"
 #include "runtime/core/fatal_message.h"
 #include "runtime/core/menu_model.h"
+#include "runtime/core/shortcut_keys.h"
 #include "runtime/format/bytes.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/format/window_properties.h"
@@ -357,4 +358,50 @@ TEST(WindowProperties, ShortRecords) {
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->title, "tit");
     EXPECT_EQ(cut->helpFile, "");
+}
+
+TEST(ShortcutKeys, NumbersNameTheirKeyAndModifiers) {
+    using namespace qv::shortcut_bits;
+    struct Case {
+        uint32_t number;
+        const char* name; // nullptr: no shortcut
+    } const cases[] = {
+        {0, nullptr},
+        {'A', "A"},
+        {'7' | Ctrl, "Ctrl+7"},
+        {0x74 | Shift | Alt, "Shift+Alt+F5"},
+        {0x87 | Ctrl | Shift | Alt, "Ctrl+Shift+Alt+F24"},
+        {0x2E | Ctrl, "Ctrl+Del"},
+        {0x0D, "Enter"},
+        {0xBA, nullptr},             // a key without a name in the table
+        {'A' | (1u << 19), nullptr}, // bits the table does not use
+    };
+    for (const Case& c : cases) {
+        const auto s = qv::decodeShortcut(c.number);
+        if (!c.name) {
+            EXPECT_FALSE(s) << std::hex << c.number;
+            continue;
+        }
+        ASSERT_TRUE(s) << std::hex << c.number;
+        EXPECT_EQ(s->name, c.name);
+        EXPECT_EQ(s->virtualKey, c.number & KeyMask);
+    }
+}
+
+TEST_F(Fixture, AcceleratorsComeFromEveryShownRowWithAShortcut) {
+    auto units = standard();
+    for (auto& u : units)
+        if (u.id == 0x2601000F)
+            u.shortcut = 0x74 | qv::shortcut_bits::Ctrl; // 访问官网: Ctrl+F5
+        else if (u.id == 0x26010010)
+            u.shortcut = 'Q'; // 退出: Q
+    load(units);
+    const auto entries = qv::acceleratorEntries(qv::menuBarModel(windows[0]));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].flags, 0x01 | 0x08); // virtual key, Ctrl
+    EXPECT_EQ(entries[0].key, 0x74);
+    EXPECT_EQ(entries[0].commandId, 20002);
+    EXPECT_EQ(entries[1].flags, 0x01);
+    EXPECT_EQ(entries[1].key, 'Q');
+    EXPECT_EQ(entries[1].commandId, 20003);
 }

@@ -157,6 +157,8 @@ std::string programIcon() {
     return std::string(qv::asView(w.out())) + image;
 }
 
+uint32_t g_visitShortcut = 0; // the shortcut key of "访问官网"
+
 qv::WindowProperties baseProperties() {
     qv::WindowProperties p;
     p.escCloses = 0;
@@ -183,6 +185,7 @@ std::vector<uint8_t> testTemplate(std::vector<qv::Binding> bindings,
     w.units.push_back(menuUnit(0x2601000D, 0, 0, "托盘菜单", -1));
     w.units.push_back(menuUnit(0x2601000E, 1, 2, "岚舟匣V2", -1));
     w.units.push_back(menuUnit(0x2601000F, 1, 0, "访问官网", 53));
+    w.units.back().shortcut = g_visitShortcut;
     w.units.push_back(menuUnit(0x26010010, 1, 0, "退出", 7));
     for (uint32_t id : {0x1601000Au, 0x16010009u, 0x16010002u}) {
         qv::UnitDesc c;
@@ -229,6 +232,7 @@ struct Framework : ::testing::Test {
         qv::testing_hooks::fatal = nullptr;
         qv::testing_hooks::trackPopupMenu = nullptr;
         g_failProbe = false;
+        g_visitShortcut = 0;
     }
     std::vector<std::string> logFrom(const std::string& first) {
         auto it = std::find(g_log.begin(), g_log.end(), first);
@@ -711,4 +715,35 @@ TEST_F(Framework, AnOutsideGroupIsStartedOnceAndThenDropped) {
     EXPECT_EQ(g_groupStarts, 2) << "each group on its own";
     EXPECT_EQ(qv::LookUpOutsideRoutine(7, "none"), 0);
     EXPECT_EQ(g_groupStarts, 2) << "no such group: nothing started";
+}
+
+// ---- Shortcut keys ----
+
+TEST_F(Framework, AShortcutKeyIsNamedInTheMenuAndChoosesItsItem) {
+    g_visitShortcut = VK_F5;
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    pump();
+    HMENU drop = GetSubMenu(qv::testing_hooks::menuBar(kWin), 0);
+    // The level-0 unit's first menu slot holds its drop-down.
+    EXPECT_EQ(qv::testing_hooks::dropDownOf(kWin, 0x2601000D), drop);
+    char text[64] = {};
+    GetMenuStringA(drop, 20002, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "访问官网\tF5");
+    g_log.clear();
+    PostMessageA(mainHwnd(), WM_KEYDOWN, VK_F5, 1);
+    PostQuitMessage(0); // after the key: a quit waits for an empty queue
+    qv::RunMessageLoop();
+    EXPECT_EQ(g_log, std::vector<std::string>{"visit"});
+}
+
+TEST_F(Framework, WithoutShortcutsAKeyChoosesNothing) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    pump();
+    g_log.clear();
+    PostMessageA(mainHwnd(), WM_KEYDOWN, VK_F5, 1);
+    PostQuitMessage(0);
+    qv::RunMessageLoop();
+    EXPECT_TRUE(g_log.empty());
 }
