@@ -612,6 +612,7 @@ namespace testing_hooks {
 void (*fatal)(std::string_view, int32_t) = nullptr;
 void (*fatalBox)(const char*) = nullptr;
 BOOL (*trackPopupMenu)(HMENU, UINT, int, int, HWND) = nullptr;
+BOOL (*winHelp)(HWND, const char*, UINT, ULONG_PTR) = nullptr;
 } // namespace testing_hooks
 
 void SetAsideMemory() {

@@ -16,6 +16,8 @@ extern void (*fatal)(std::string_view message, int32_t code);
 // Called in place of the fatal error's MessageBoxA (the end follows as in the
 // product); used with `fatal` left empty.
 extern void (*fatalBox)(const char* message);
+// Called in place of WinHelpA by the window unit.
+extern BOOL (*winHelp)(HWND window, const char* file, UINT command, ULONG_PTR data);
 // Called in place of TrackPopupMenu by the tray menu command.
 extern BOOL (*trackPopupMenu)(HMENU menu, UINT flags, int x, int y, HWND owner);
 

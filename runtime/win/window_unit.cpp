@@ -4,6 +4,7 @@
 #include <vector>
 #include "runtime/core/window_events.h"
 #include "runtime/win/check.h"
+#include "runtime/win/framework_testing.h"
 #include "runtime/win/ico_icon.h"
 #include "runtime/win/window_object.h"
 #include "runtime/win/window_shape.h"
@@ -27,6 +28,11 @@ DWORD captionBits(const WindowProperties& p) {
     if (WindowProperties::on(p.maximizeButton)) s |= WS_MAXIMIZEBOX;
     if (WindowProperties::on(p.minimizeButton)) s |= WS_MINIMIZEBOX;
     return s;
+}
+
+BOOL winHelp(HWND h, const char* file, UINT command, ULONG_PTR data) {
+    if (testing_hooks::winHelp) return testing_hooks::winHelp(h, file, command, data);
+    return WinHelpA(h, file, command, data);
 }
 
 } // namespace
@@ -231,6 +237,7 @@ bool FrameWindow::preTranslate(const MSG& m) {
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0,
                alt = GetKeyState(VK_MENU) < 0;
     const bool alone = !shift && !ctrl && !alt;
+    if (unitWantsKey(m)) return false;
     switch (m.wParam) {
     case VK_ESCAPE:
         if (alone && WindowProperties::on(props_.escCloses)) {
@@ -239,20 +246,48 @@ bool FrameWindow::preTranslate(const MSG& m) {
         }
         break;
     case VK_RETURN:
-        // Moving the focus needs tab-stop units; with none the key passes on.
+        if (alone && WindowProperties::on(props_.enterMovesFocus)) {
+            moveFocus(m.hwnd, false);
+            return true;
+        }
         break;
     case VK_F1:
         if (alone && WindowProperties::on(props_.f1OpensHelp) && !props_.helpFile.empty() &&
             GetFileAttributesA(props_.helpFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            ShellExecuteA(hwnd_, "open", props_.helpFile.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            // A topic when there is one, else the file's list of topics.
+            const UINT command = props_.helpContext ? HELP_CONTEXT : HELP_FINDER;
+            helpOpened_ = winHelp(hwnd_, props_.helpFile.c_str(), command,
+                                  static_cast<ULONG_PTR>(props_.helpContext)) != FALSE;
             return true;
         }
         break;
     case VK_TAB:
-        if (!ctrl && !alt) return true; // no tab-stop unit to move to: consumed all the same
+        if (!ctrl && !alt) {
+            moveFocus(m.hwnd, shift);
+            return true; // consumed even when there is no unit to move to
+        }
         break;
     }
     return false;
+}
+
+bool FrameWindow::unitWantsKey(const MSG& m) const {
+    if (m.hwnd == hwnd_) return false;
+    MSG copy = m;
+    const auto code = static_cast<UINT>(
+        SendMessageA(m.hwnd, WM_GETDLGCODE, m.wParam, reinterpret_cast<LPARAM>(&copy)));
+    if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return true;
+    return m.wParam == VK_TAB && (code & DLGC_WANTTAB);
+}
+
+void FrameWindow::moveFocus(HWND from, bool backwards) {
+    // The next (previous) visible, enabled tab-stop unit, in stacking order,
+    // which is the units' stored order.
+    HWND current = from == hwnd_ ? nullptr : from;
+    HWND next = GetNextDlgTabItem(hwnd_, current, backwards ? TRUE : FALSE);
+    if (next && next != current && next != hwnd_ &&
+        (GetWindowLongPtrA(next, GWL_STYLE) & WS_TABSTOP))
+        SetFocus(next);
 }
 
 LRESULT CALLBACK FrameWindow::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -294,6 +329,10 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
         destroying_ = true;
         DefWindowProcA(h, m, w, l);
         raise(window_event::Destroyed);
+        if (IsWindow(h) && helpOpened_) {
+            winHelp(h, props_.helpFile.c_str(), HELP_QUIT, 0);
+            helpOpened_ = false;
+        }
         if (IsWindow(h) && menuBar_) {
             SetMenu(h, nullptr);
             menuBar_.reset();

@@ -61,6 +61,9 @@ class FrameWindow : public UnitObject {
         return raiseEvent(&NotifySystem, windowId_, 0, event, args...).refused();
     }
     void setIcons();
+    // Whether the focused unit's window asks for this key itself (WM_GETDLGCODE).
+    bool unitWantsKey(const MSG& m) const;
+    void moveFocus(HWND from, bool backwards);
     void finalDestroy();
 
     HWND hwnd_ = nullptr;
@@ -71,6 +74,7 @@ class FrameWindow : public UnitObject {
     bool activatedOnce_ = false;
     bool loaded_ = false;
     bool destroying_ = false; // from WM_DESTROY on
+    bool helpOpened_ = false; // F1 opened the help file: it is closed with the window
     ClientGeometry geometry_;
     IconHandle bigIcon_, smallIcon_; // empty when the shared default icons are shown
     MenuHandle menuBar_;

@@ -74,7 +74,10 @@ struct Probe : qv::UnitObject {
     HWND h = nullptr;
     HWND hwnd() const override { return h; }
 };
+int g_keyWantingId = 0; // the probe with this control id asks for every key
 LRESULT CALLBACK probeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_GETDLGCODE && GetDlgCtrlID(h) == g_keyWantingId) return DLGC_WANTALLKEYS;
+    if (m == WM_KEYDOWN) note("probe key " + std::to_string(w));
     if (m == qv::msg::UnitsCreated) note("806F " + std::to_string(GetDlgCtrlID(h)));
     if (m == qv::msg::CreationDone) note("8076 " + std::to_string(GetDlgCtrlID(h)));
     return DefWindowProcA(h, m, w, l);
@@ -98,9 +101,11 @@ qv::UnitObject* createProbe(const qv::CreateParams& p) {
     note("create " + std::to_string(p.controlId) + " style=" + std::to_string(p.style));
     return o;
 }
+constexpr uint32_t kShownProbe = 0x20002; // a type whose window the framework shows
 const qv::TypeDescription kProbeTypes[] = {
     {0x20001, qv::UnitKind::WindowOrControl, true, false, createProbe},
     {0x2001A, qv::UnitKind::WindowOrControl, true, false, createProbe},
+    {kShownProbe, qv::UnitKind::WindowOrControl, false, false, createProbe},
 };
 intptr_t probeNotify(int code, intptr_t, intptr_t) {
     std::fprintf(stderr, "component %d window=%d\n", code, IsWindow(mainHwnd()) ? 1 : 0);
@@ -108,7 +113,7 @@ intptr_t probeNotify(int code, intptr_t, intptr_t) {
          " window=" + std::to_string(IsWindow(mainHwnd()) ? 1 : 0));
     return 0;
 }
-const qv::Component kProbe = {"probe", probeNotify, kProbeTypes, 2};
+const qv::Component kProbe = {"probe", probeNotify, kProbeTypes, 3};
 const qv::Component* const kComponents[] = {&qv::kFrameworkComponent, &kProbe};
 
 intptr_t zero() {
@@ -157,7 +162,8 @@ std::string programIcon() {
     return std::string(qv::asView(w.out())) + image;
 }
 
-uint32_t g_visitShortcut = 0; // the shortcut key of "访问官网"
+uint32_t g_visitShortcut = 0;           // the shortcut key of "访问官网"
+std::vector<qv::UnitDesc> g_extraUnits; // units after the template's own
 
 qv::WindowProperties baseProperties() {
     qv::WindowProperties p;
@@ -195,6 +201,7 @@ std::vector<uint8_t> testTemplate(std::vector<qv::Binding> bindings,
         c.flags = 1; // visible, but the framework leaves these types hidden
         w.units.push_back(c);
     }
+    w.units.insert(w.units.end(), g_extraUnits.begin(), g_extraUnits.end());
     return qv::writeTemplate({w});
 }
 
@@ -233,6 +240,9 @@ struct Framework : ::testing::Test {
         qv::testing_hooks::trackPopupMenu = nullptr;
         g_failProbe = false;
         g_visitShortcut = 0;
+        g_extraUnits.clear();
+        g_keyWantingId = 0;
+        qv::testing_hooks::winHelp = nullptr;
     }
     std::vector<std::string> logFrom(const std::string& first) {
         auto it = std::find(g_log.begin(), g_log.end(), first);
@@ -746,4 +756,122 @@ TEST_F(Framework, WithoutShortcutsAKeyChoosesNothing) {
     PostQuitMessage(0);
     qv::RunMessageLoop();
     EXPECT_TRUE(g_log.empty());
+}
+
+// ---- Focus keys ----
+
+namespace {
+// Two shown tab-stop units, stored first and second: they are created last
+// and next to last, with control ids 100 and 110.
+void twoTabStops() {
+    for (uint32_t id : {0x16010020u, 0x16010021u}) {
+        qv::UnitDesc u;
+        u.id = id;
+        u.typeCode = kShownProbe;
+        u.width = u.height = 10;
+        u.flags = 1 | 4; // visible, tab stop
+        g_extraUnits.push_back(u);
+    }
+}
+HWND unitWindow(int controlId) {
+    return GetDlgItem(mainHwnd(), controlId);
+}
+// Runs the loop over the keys posted to the focused window.
+void pressKeys(std::initializer_list<WPARAM> keys) {
+    for (WPARAM k : keys)
+        PostMessageA(GetFocus(), WM_KEYDOWN, k, 1);
+    PostQuitMessage(0);
+    qv::RunMessageLoop();
+}
+} // namespace
+
+TEST_F(Framework, TabMovesTheFocusToTheNextTabStopUnitInStoredOrder) {
+    twoTabStops();
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    pump();
+    HWND first = unitWindow(110), second = unitWindow(100); // stored order
+    ASSERT_TRUE(IsWindowVisible(first));
+    SetFocus(first);
+    g_log.clear();
+    pressKeys({VK_TAB});
+    EXPECT_EQ(GetFocus(), second);
+    pressKeys({VK_TAB});
+    EXPECT_EQ(GetFocus(), first) << "round again";
+    EXPECT_TRUE(g_log.empty()) << "the key is consumed";
+}
+
+TEST_F(Framework, EnterMovesTheFocusOnlyWhenTheWindowSaysSo) {
+    twoTabStops();
+    for (int32_t enterMoves : {0, 1}) {
+        qv::WindowProperties props = baseProperties();
+        props.enterMovesFocus = enterMoves;
+        start({}, props);
+        ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+        pump();
+        SetFocus(unitWindow(110));
+        g_log.clear();
+        pressKeys({VK_RETURN});
+        EXPECT_EQ(GetFocus(), unitWindow(enterMoves ? 100 : 110)) << enterMoves;
+        EXPECT_EQ(g_log.size(), enterMoves ? 0u : 1u) << "passed on to the unit";
+        qv::testing_hooks::reset();
+    }
+}
+
+TEST_F(Framework, AUnitAskingForTheKeysGetsTabAndEnter) {
+    twoTabStops();
+    g_keyWantingId = 110;
+    qv::WindowProperties props = baseProperties();
+    props.enterMovesFocus = 1;
+    start({}, props);
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    pump();
+    SetFocus(unitWindow(110));
+    g_log.clear();
+    pressKeys({VK_TAB, VK_RETURN});
+    EXPECT_EQ(GetFocus(), unitWindow(110));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"probe key " + std::to_string(VK_TAB),
+                                               "probe key " + std::to_string(VK_RETURN)}));
+}
+
+// ---- Help ----
+
+namespace {
+std::vector<std::string> g_help;
+BOOL recordHelp(HWND, const char*, UINT command, ULONG_PTR data) {
+    g_help.push_back(std::to_string(command) + " " + std::to_string(data));
+    return TRUE;
+}
+} // namespace
+
+TEST_F(Framework, HelpOpenedByF1IsClosedWithTheWindow) {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH); // a file that exists
+    for (int32_t context : {0, 12}) {
+        qv::WindowProperties props = baseProperties();
+        props.f1OpensHelp = 1;
+        props.helpFile = self;
+        props.helpContext = context;
+        start({}, props);
+        qv::testing_hooks::winHelp = recordHelp;
+        g_help.clear();
+        ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+        pump();
+        SetFocus(mainHwnd());
+        pressKeys({VK_F1});
+        DestroyWindow(mainHwnd());
+        const std::string open =
+            context ? std::to_string(HELP_CONTEXT) + " 12" : std::to_string(HELP_FINDER) + " 0";
+        EXPECT_EQ(g_help, (std::vector<std::string>{open, std::to_string(HELP_QUIT) + " 0"}));
+        qv::testing_hooks::reset();
+    }
+}
+
+TEST_F(Framework, AWindowThatOpenedNoHelpClosesNone) {
+    start();
+    qv::testing_hooks::winHelp = recordHelp;
+    g_help.clear();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    DestroyWindow(mainHwnd());
+    EXPECT_TRUE(g_help.empty());
 }
