@@ -613,6 +613,7 @@ void (*fatal)(std::string_view, int32_t) = nullptr;
 void (*fatalBox)(const char*) = nullptr;
 BOOL (*trackPopupMenu)(HMENU, UINT, int, int, HWND) = nullptr;
 BOOL (*winHelp)(HWND, const char*, UINT, ULONG_PTR) = nullptr;
+void (*dragWindow)(HWND) = nullptr;
 } // namespace testing_hooks
 
 void SetAsideMemory() {

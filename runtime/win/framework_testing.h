@@ -18,6 +18,8 @@ extern void (*fatal)(std::string_view message, int32_t code);
 extern void (*fatalBox)(const char* message);
 // Called in place of WinHelpA by the window unit.
 extern BOOL (*winHelp)(HWND window, const char* file, UINT command, ULONG_PTR data);
+// Called in place of the system's move loop that a dragAnywhere press starts.
+extern void (*dragWindow)(HWND window);
 // Called in place of TrackPopupMenu by the tray menu command.
 extern BOOL (*trackPopupMenu)(HMENU menu, UINT flags, int x, int y, HWND owner);
 

@@ -35,6 +35,13 @@ BOOL winHelp(HWND h, const char* file, UINT command, ULONG_PTR data) {
     return WinHelpA(h, file, command, data);
 }
 
+// Hands the window to the system's move loop, as a press on its caption does.
+void dragWindow(HWND h) {
+    if (testing_hooks::dragWindow) return testing_hooks::dragWindow(h);
+    ReleaseCapture();
+    SendMessageA(h, WM_NCLBUTTONDOWN, HTCAPTION, static_cast<LPARAM>(GetMessagePos()));
+}
+
 } // namespace
 
 HICON defaultIcon(bool big) {
@@ -150,6 +157,7 @@ UnitObject* FrameWindow::create(const CreateParams& p) {
     if (r.right - r.left != p.width || r.bottom - r.top != p.height)
         MoveWindow(h, x, y, p.width, p.height, FALSE);
     fw->setIcons();
+    fw->backPicture_.load(wp.backPicture);
     if (RegionHandle rgn = windowShapeRegion(wp.shape, p.width, p.height)) rgn.applyTo(h, false);
     SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
     if (WindowProperties::on(wp.alwaysOnTop))
@@ -290,6 +298,23 @@ void FrameWindow::moveFocus(HWND from, bool backwards) {
         SetFocus(next);
 }
 
+void FrameWindow::paintClient(HDC dc, const RECT& area) {
+    // The picture first; the background colour fills what it leaves.
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    const int saved = SaveDC(dc);
+    if (HRGN covered = backPicture_.draw(dc, props_.backPictureMode, client.right, client.bottom)) {
+        ExtSelectClipRgn(dc, covered, RGN_DIFF);
+        DeleteObject(covered);
+    }
+    const bool system = props_.backColor == kSystemBackColor;
+    HBRUSH brush =
+        system ? GetSysColorBrush(COLOR_BTNFACE) : CreateSolidBrush(props_.backColor & 0xFFFFFF);
+    FillRect(dc, &area, brush);
+    if (!system) DeleteObject(brush);
+    RestoreDC(dc, saved);
+}
+
 LRESULT CALLBACK FrameWindow::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     FrameWindow* fw = windowObjectOnCreate<FrameWindow>(h, m, l, kWindowObject);
     if (fw && m == WM_NCCREATE) fw->hwnd_ = h;
@@ -385,12 +410,14 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
-        HBRUSH brush = props_.backColor == 0xFF000000
-                           ? GetSysColorBrush(COLOR_BTNFACE)
-                           : CreateSolidBrush(props_.backColor & 0xFFFFFF);
-        FillRect(dc, &ps.rcPaint, brush);
-        if (props_.backColor != 0xFF000000) DeleteObject(brush);
+        paintClient(dc, ps.rcPaint);
         EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT: {
+        RECT client;
+        GetClientRect(h, &client);
+        paintClient(reinterpret_cast<HDC>(w), client);
         return 0;
     }
     case WM_ERASEBKGND:
@@ -398,6 +425,12 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
     // Events every unit shares; none is bound here.
     case WM_LBUTTONDOWN:
         raise(unit_event::LeftDown, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        // dragAnywhere: a press on the client area moves the window as its
+        // caption would (not a maximised one, which has nowhere to go).
+        if (WindowProperties::on(props_.dragAnywhere) && IsWindow(h) && !IsZoomed(h)) {
+            dragWindow(h);
+            return 0;
+        }
         break;
     case WM_LBUTTONUP:
         raise(unit_event::LeftUp, GET_X_LPARAM(l), GET_Y_LPARAM(l));

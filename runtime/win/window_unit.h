@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <optional>
 #include "runtime/format/window_properties.h"
+#include "runtime/win/back_picture.h"
 #include "runtime/win/component.h"
 #include "runtime/win/handles.h"
 #include "runtime/win/subclass.h"
@@ -61,6 +62,7 @@ class FrameWindow : public UnitObject {
         return raiseEvent(&NotifySystem, windowId_, 0, event, args...).refused();
     }
     void setIcons();
+    void paintClient(HDC dc, const RECT& area);
     // Whether the focused unit's window asks for this key itself (WM_GETDLGCODE).
     bool unitWantsKey(const MSG& m) const;
     void moveFocus(HWND from, bool backwards);
@@ -79,6 +81,7 @@ class FrameWindow : public UnitObject {
     IconHandle bigIcon_, smallIcon_; // empty when the shared default icons are shown
     MenuHandle menuBar_;
     AcceleratorHandle accelerators_;
+    BackPicture backPicture_;
     Subclass hook_{"QvFrameWindow.next", &FrameWindow::proc}; // a class of another's making
 };
 

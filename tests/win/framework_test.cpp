@@ -243,6 +243,8 @@ struct Framework : ::testing::Test {
         g_extraUnits.clear();
         g_keyWantingId = 0;
         qv::testing_hooks::winHelp = nullptr;
+        qv::testing_hooks::dragWindow = nullptr;
+        qv::testing_hooks::fatalBox = nullptr;
     }
     std::vector<std::string> logFrom(const std::string& first) {
         auto it = std::find(g_log.begin(), g_log.end(), first);
@@ -874,4 +876,128 @@ TEST_F(Framework, AWindowThatOpenedNoHelpClosesNone) {
     ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
     DestroyWindow(mainHwnd());
     EXPECT_TRUE(g_help.empty());
+}
+
+// ---- Background picture ----
+
+namespace {
+// A w x h 24-bit BMP file of one colour (0x00BBGGRR).
+std::string bmpFile(int w, int h, COLORREF colour) {
+    const int row = (w * 3 + 3) & ~3;
+    qv::ByteWriter b;
+    b.u8('B');
+    b.u8('M');
+    b.u32(static_cast<uint32_t>(54 + row * h));
+    b.u32(0);
+    b.u32(54); // pixels after the two headers
+    b.u32(40);
+    b.i32(w);
+    b.i32(h);
+    b.u16(1);  // planes
+    b.u16(24); // bits per pixel
+    b.zeros(24);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            b.u8(GetBValue(colour));
+            b.u8(GetGValue(colour));
+            b.u8(GetRValue(colour));
+        }
+        b.zeros(static_cast<size_t>(row - w * 3));
+    }
+    return std::string(qv::asView(b.out()));
+}
+
+// The client area as the window draws it, pixel by pixel (0x00RRGGBB).
+struct ClientPixels {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF; }
+};
+ClientPixels drawnClient(HWND window) {
+    RECT r;
+    GetClientRect(window, &r);
+    ClientPixels out;
+    out.w = r.right;
+    out.h = r.bottom;
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = out.w;
+    bi.bmiHeader.biHeight = -out.h; // top row first
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    out.px.assign(p, p + static_cast<size_t>(out.w) * out.h);
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    return out;
+}
+} // namespace
+
+TEST_F(Framework, TheBackgroundPictureIsDrawnAsItsModeSaysAndTheColourFillsTheRest) {
+    constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF; // as read back: 0xRRGGBB
+    struct Case {
+        int32_t mode;
+        bool corner, farCorner, centre; // red (the picture) at each point
+    } const cases[] = {
+        {qv::back_picture_mode::TopLeft, true, false, false},
+        {qv::back_picture_mode::Tiled, true, true, true},
+        {qv::back_picture_mode::FitCentred, false, false, true},
+        {qv::back_picture_mode::Stretched, true, true, true},
+    };
+    for (const Case& c : cases) {
+        qv::WindowProperties props = baseProperties();
+        props.backColor = RGB(0, 0, 255);
+        props.backPicture = bmpFile(8, 6, RGB(255, 0, 0));
+        props.backPictureMode = c.mode;
+        start({}, props);
+        ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+        const ClientPixels p = drawnClient(mainHwnd());
+        ASSERT_GT(p.w, 100);
+        EXPECT_EQ(p.at(1, 1), c.corner ? kRed : kBlue) << c.mode;
+        EXPECT_EQ(p.at(p.w - 2, p.h - 2), c.farCorner ? kRed : kBlue) << c.mode;
+        EXPECT_EQ(p.at(p.w / 2, p.h / 2), c.centre ? kRed : kBlue) << c.mode;
+        qv::testing_hooks::reset();
+    }
+}
+
+TEST_F(Framework, BytesThatAreNoPictureLeaveTheColour) {
+    qv::WindowProperties props = baseProperties();
+    props.backColor = RGB(0, 255, 0);
+    props.backPicture = "no picture at all";
+    start({}, props);
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    const ClientPixels p = drawnClient(mainHwnd());
+    EXPECT_EQ(p.at(1, 1), 0x00FF00u);
+    EXPECT_EQ(p.at(p.w / 2, p.h / 2), 0x00FF00u);
+}
+
+// ---- Dragging ----
+
+namespace {
+std::vector<HWND> g_dragged;
+void recordDrag(HWND h) {
+    g_dragged.push_back(h);
+}
+} // namespace
+
+TEST_F(Framework, APressOnTheClientAreaDragsTheWindowOnlyWithDragAnywhere) {
+    for (int32_t dragAnywhere : {0, 1}) {
+        qv::WindowProperties props = baseProperties();
+        props.dragAnywhere = dragAnywhere;
+        start({}, props);
+        qv::testing_hooks::dragWindow = recordDrag;
+        g_dragged.clear();
+        ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+        SendMessageA(mainHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 30));
+        EXPECT_EQ(g_dragged, dragAnywhere ? std::vector<HWND>{mainHwnd()} : std::vector<HWND>{})
+            << dragAnywhere;
+        qv::testing_hooks::reset();
+    }
 }
