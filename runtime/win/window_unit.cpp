@@ -3,6 +3,7 @@
 #include <windowsx.h>
 #include <vector>
 #include "runtime/core/window_events.h"
+#include "runtime/format/window_style.h"
 #include "runtime/win/check.h"
 #include "runtime/win/framework_testing.h"
 #include "runtime/win/ico_icon.h"
@@ -18,17 +19,6 @@ bool g_inActivation = false;                      // no activation events while 
 
 HICON g_defaultBig = nullptr, g_defaultSmall = nullptr;
 bool g_defaultLoaded = false;
-
-DWORD captionBits(const WindowProperties& p) {
-    DWORD s = 0;
-    if (p.borderStyle != border_style::None) {
-        if (!p.title.empty() || WindowProperties::on(p.controlBox)) s |= WS_CAPTION;
-        if (WindowProperties::on(p.controlBox)) s |= WS_SYSMENU;
-    }
-    if (WindowProperties::on(p.maximizeButton)) s |= WS_MAXIMIZEBOX;
-    if (WindowProperties::on(p.minimizeButton)) s |= WS_MINIMIZEBOX;
-    return s;
-}
 
 BOOL winHelp(HWND h, const char* file, UINT command, ULONG_PTR data) {
     if (testing_hooks::winHelp) return testing_hooks::winHelp(h, file, command, data);
@@ -75,48 +65,20 @@ UnitObject* FrameWindow::create(const CreateParams& p) {
     fw->unitId_ = p.unitId;
     const WindowProperties& wp = fw->props_;
 
-    DWORD style = WS_CLIPCHILDREN | p.style, ex = 0;
-    if (wp.borderStyle != border_style::None) style |= WS_DLGFRAME | captionBits(wp);
-    switch (wp.borderStyle) {
-    case border_style::Resizable:
-        style |= WS_THICKFRAME;
-        break;
-    case border_style::NarrowResizable:
-        style |= WS_THICKFRAME;
-        ex |= WS_EX_TOOLWINDOW;
-        break;
-    case border_style::NarrowFixed:
-        ex |= WS_EX_TOOLWINDOW;
-        break;
-    case border_style::SunkenResizable:
-        style |= WS_THICKFRAME;
-        ex |= WS_EX_CLIENTEDGE;
-        break;
-    case border_style::SunkenFixed:
-        ex |= WS_EX_CLIENTEDGE;
-        break;
-    }
-    style |= captionBits(wp) & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX);
-
-    int x = p.left, y = p.top;
-    if (wp.startPosition == start_position::Centred) {
-        const WindowOrigin c = centredOn(GetSystemMetrics(SM_CXSCREEN),
-                                         GetSystemMetrics(SM_CYSCREEN), p.width, p.height);
-        x = c.x;
-        y = c.y;
-    } else if (wp.startPosition == start_position::Minimised) {
-        style |= WS_MINIMIZE;
-    } else if (wp.startPosition == start_position::Maximised && (style & WS_THICKFRAME)) {
-        style |= WS_MAXIMIZE;
-    }
-
-    HWND owner = nullptr;
-    if (p.parent) {
-        style |= WS_POPUP;
-        owner = p.parent;
-    } else if (!wp.inTaskbar()) {
-        owner = framework_internal::hiddenOwner();
-    }
+    FrameGeometry g;
+    g.left = p.left;
+    g.top = p.top;
+    g.width = p.width;
+    g.height = p.height;
+    g.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    g.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    g.hasParent = p.parent != nullptr;
+    const FrameStyle f = frameStyle(wp, p.style, g);
+    const DWORD style = f.style, ex = f.exStyle;
+    const int x = f.x, y = f.y;
+    HWND owner = f.owner == WindowOwner::Parent        ? p.parent
+                 : f.owner == WindowOwner::HiddenOwner ? framework_internal::hiddenOwner()
+                                                       : nullptr;
 
     HINSTANCE inst = GetModuleHandleA(nullptr);
     const char* cls = wp.windowClassName.empty() ? kWindowClass : wp.windowClassName.c_str();
@@ -145,7 +107,7 @@ UnitObject* FrameWindow::create(const CreateParams& p) {
         fw->hook_.attach(h);
     }
 
-    const DWORD captionMask = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    const DWORD captionMask = style_bit::CaptionMask;
     const DWORD now = static_cast<DWORD>(GetWindowLongPtrA(h, GWL_STYLE));
     if ((now & captionMask) != (style & captionMask)) {
         SetWindowLongPtrA(h, GWL_STYLE, (now & ~captionMask) | (style & captionMask));
