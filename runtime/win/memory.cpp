@@ -1,6 +1,7 @@
 // The framework's memory comes from the process heap; a request that cannot
 // be met is a fatal error naming its size.
 #include <windows.h>
+#include <cstdlib>
 #include <new>
 #include "runtime/win/framework.h"
 
@@ -39,3 +40,13 @@ void operator delete(void* p, size_t) noexcept {
 void operator delete[](void* p, size_t) noexcept {
     release(p);
 }
+
+// An exception that nothing catches ends the process through std::terminate.
+// The static C++ library's default handler there prints the exception's type
+// name, demangled by a demangler of some 46 KB that this GUI program, which
+// has no console to print to, never needs: it just aborts instead.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+    std::abort();
+}
+} // namespace __gnu_cxx
