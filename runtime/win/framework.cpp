@@ -299,6 +299,9 @@ intptr_t NotifySystem(int code, intptr_t first, intptr_t second) {
     case notify::ResumeEvents:
         if (s.events) s.events->resume();
         return 0;
+    case notify::EndComponents:
+        EndComponents();
+        return 0;
     }
     return 0;
 }

@@ -1001,3 +1001,15 @@ TEST_F(Framework, APressOnTheClientAreaDragsTheWindowOnlyWithDragAnywhere) {
         qv::testing_hooks::reset();
     }
 }
+
+// A component's own fatal box ends the process at once; before it does, every
+// component hears the end (the tray icon leaves), once only.
+TEST_F(Framework, EndComponentsTellsEachComponentOnce) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    g_log.clear();
+    qv::NotifySystem(qv::notify::EndComponents, 0, 0);
+    qv::NotifySystem(qv::notify::EndComponents, 0, 0);
+    qv::EndProgram(0);
+    EXPECT_EQ(g_log, std::vector<std::string>{"component 6 window=1"});
+}
