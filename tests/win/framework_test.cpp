@@ -7,6 +7,7 @@
 #include <thread>
 #include <string>
 #include <vector>
+#include "runtime/core/window_events.h"
 #include "runtime/format/bytes.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/format/window_properties.h"
@@ -64,9 +65,25 @@ intptr_t onKeyDown(const intptr_t* a, uint32_t n) {
     return 0;
 }
 
-const qv::HandlerEntry kHandlers[] = {{0, onEvent},          {1, onMoved},      {2, onResized},
-                                      {3, onCloseRequested}, {4, onCloseQuery}, {53, onVisit},
-                                      {7, onExit},           {5, onKeyDown},    {6, onIdle}};
+// The test program's handler references (53 and 7 as the menu units store them).
+namespace ref {
+constexpr int32_t Created = 0, Moved = 1, Resized = 2, CloseRequested = 3, CloseQuery = 4,
+                  KeyDown = 5, Idle = 6, Exit = 7, Visit = 53;
+} // namespace ref
+
+const qv::HandlerEntry kHandlers[] = {
+    {ref::Created, onEvent},
+    {ref::Moved, onMoved},
+    {ref::Resized, onResized},
+    {ref::CloseRequested, onCloseRequested},
+    {ref::CloseQuery, onCloseQuery},
+    {ref::Visit, onVisit},
+    {ref::Exit, onExit},
+    {ref::KeyDown, onKeyDown},
+    {ref::Idle, onIdle},
+};
+
+namespace ev = qv::window_event;
 
 // A probe component standing in for the kit: a hidden child window per unit
 // that notes its control id and the framework's messages.
@@ -224,7 +241,11 @@ struct FatalError : std::runtime_error {
 
 struct Framework : ::testing::Test {
     qv::ProgramHeader h{};
-    void start(std::vector<qv::Binding> bindings = {{0, 0}, {3, 1}, {4, 2}, {12, 3}, {1, 4}},
+    void start(std::vector<qv::Binding> bindings = {{ev::Created, ref::Created},
+                                                    {ev::Moved, ref::Moved},
+                                                    {ev::Resized, ref::Resized},
+                                                    {ev::CloseRequested, ref::CloseRequested},
+                                                    {ev::CloseQuery, ref::CloseQuery}},
                const qv::WindowProperties& props = baseProperties()) {
         g_template = testTemplate(std::move(bindings), props);
         h = header();
@@ -302,10 +323,24 @@ TEST_F(Framework, CreationOrderIdsStackingAndFirstEvents) {
     // Exactly one Created, Moved and Resized: the show that follows brings no
     // further ones, since it changes neither place nor size.
     const auto log = logFrom("create 100 style=0");
-    EXPECT_EQ(log, (std::vector<std::string>{"create 100 style=0", "create 110 style=0",
-                                             "create 120 style=0", "806F 100", "806F 110",
-                                             "806F 120", "created visible=0", "moved", "resized",
-                                             "8076 100", "8076 110", "8076 120"}));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       // units from the last stored to the first, ids 10 apart
+                       "create 100 style=0", // skin
+                       "create 110 style=0", // web view
+                       "create 120 style=0", // tray icon
+                       // all exist: 0x806F from the last position down
+                       "806F 100",
+                       "806F 110",
+                       "806F 120",
+                       // events resumed: Created (before the show), Moved, Resized
+                       "created visible=0",
+                       "moved",
+                       "resized",
+                       // shown (bringing no further Moved or Resized), then 0x8076
+                       "8076 100",
+                       "8076 110",
+                       "8076 120",
+                   }));
     HWND w = mainHwnd();
     // Stored order stacks top to bottom: tray icon (120), web view (110), skin (100).
     HWND top = GetWindow(w, GW_CHILD);
@@ -360,7 +395,10 @@ TEST_F(Framework, CloseAsksBothClosingEventsThenDestroys) {
     SendMessageA(w, WM_CLOSE, 0, 0);
     // Nothing after CloseQuery: the menu bar leaving the window moves its
     // client area, which is no event of a window that is going.
-    EXPECT_EQ(g_log, (std::vector<std::string>{"close-requested", "close-query"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{
+                         "close-requested", "close-query",
+                         // then no "moved" or "resized" as the window goes
+                     }));
     EXPECT_FALSE(IsWindow(w));
     // The unit table is back at its stored state.
     EXPECT_EQ(qv::NotifySystem(qv::notify::UnitObjectOrNull, kWin, 0x1601000A), 0);
@@ -481,11 +519,11 @@ TEST_F(Framework, TheWindowCarriesTheShieldAsBigAndSmallIcon) {
 }
 
 TEST_F(Framework, TabIsConsumedWhileEscEnterAndF1PassOn) {
-    start({{-9, 5}});
+    start({{qv::unit_event::KeyDown, ref::KeyDown}});
     ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
     pump();
     ASSERT_EQ(qv::testing_hooks::events()->holdCount(), 0);
-    ASSERT_TRUE(qv::testing_hooks::events()->find(kWin, 0, -9));
+    ASSERT_TRUE(qv::testing_hooks::events()->find(kWin, 0, qv::unit_event::KeyDown));
     g_log.clear();
     for (WPARAM key : {VK_TAB, VK_ESCAPE, VK_RETURN, VK_F1})
         PostMessageA(mainHwnd(), WM_KEYDOWN, key, 1);
@@ -496,7 +534,7 @@ TEST_F(Framework, TabIsConsumedWhileEscEnterAndF1PassOn) {
 }
 
 TEST_F(Framework, IdleIsRaisedWhenTheQueueIsEmptyAndAHandlerAsksForMore) {
-    start({{7, 6}});
+    start({{ev::Idle, ref::Idle}});
     ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
     pump();
     g_log.clear();
@@ -615,7 +653,7 @@ intptr_t refuse(const intptr_t*, uint32_t) {
 
 TEST_F(Framework, AClosingHandlerAnsweringFalseKeepsTheWindow) {
     static const qv::HandlerEntry refusing[] = {{0, refuse}};
-    for (int32_t closingEvent : {12, 1}) {
+    for (int32_t closingEvent : {ev::CloseRequested, ev::CloseQuery}) {
         start({{closingEvent, 0}});
         h.handlers = refusing;
         h.handlerCount = 1;
@@ -679,7 +717,7 @@ void noteTheBox(const char* m) {
 intptr_t printMoved(const intptr_t*, uint32_t) {
     return std::fprintf(stderr, "moved\n"), 0;
 }
-const qv::HandlerEntry kFatalOnVisit[] = {{53, failFatally}, {1, printMoved}};
+const qv::HandlerEntry kFatalOnVisit[] = {{ref::Visit, failFatally}, {ref::Moved, printMoved}};
 void chooseAnItemThatFailsFatally(qv::ProgramHeader& h) {
     h.handlers = kFatalOnVisit;
     h.handlerCount = 2;
@@ -698,7 +736,7 @@ void chooseAnItemThatFailsFatally(qv::ProgramHeader& h) {
 // window gone and the components told of the end, no handler run, then -1.
 TEST_F(Framework, AFatalErrorInAHandlerEndsWithMinusOneAfterTheComponentsEnd) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    start({{3, 1}});
+    start({{ev::Moved, ref::Moved}});
     EXPECT_EXIT(chooseAnItemThatFailsFatally(h), ::testing::ExitedWithCode(-1),
                 "box boom visible=1\ncomponent 6 window=0\n$");
 }
