@@ -41,11 +41,14 @@ constexpr int32_t Ring = 3;
 constexpr int32_t LastOutline = 29; // 4 to 29: built-in outlines
 } // namespace window_shape
 
+// The stored backColor that stands for the system's button-face colour.
+constexpr uint32_t kSystemBackColor = 0xFF000000;
+
 struct WindowProperties {
     int32_t formatVersion = 6;
     int32_t borderStyle = 2;
     int32_t backPictureMode = 1;
-    uint32_t backColor = 0xFF000000; // the system button-face colour
+    uint32_t backColor = kSystemBackColor;
     int32_t maximizeButton = 0;
     int32_t minimizeButton = 1;
     int32_t controlBox = 1;

@@ -5,6 +5,7 @@
 //   MenuHandle   an HMENU, DestroyMenu
 //   IconHandle   an HICON, DestroyIcon
 //   RegionHandle an HRGN, DeleteObject; applyTo() hands it to a window
+//   AcceleratorHandle an HACCEL, DestroyAcceleratorTable
 //   EventHold    the framework's event hold, resumed when the scope ends
 #pragma once
 #include <windows.h>
@@ -22,6 +23,9 @@ inline void icon(HICON h) {
 }
 inline void region(HRGN h) {
     DeleteObject(h);
+}
+inline void accelerators(HACCEL h) {
+    DestroyAcceleratorTable(h);
 }
 } // namespace handle_release
 
@@ -54,6 +58,7 @@ template <class H, void (*Release)(H)> class OwnedHandle {
 
 using MenuHandle = OwnedHandle<HMENU, handle_release::menu>;
 using IconHandle = OwnedHandle<HICON, handle_release::icon>;
+using AcceleratorHandle = OwnedHandle<HACCEL, handle_release::accelerators>;
 
 class RegionHandle : public OwnedHandle<HRGN, handle_release::region> {
   public:

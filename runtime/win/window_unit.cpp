@@ -3,9 +3,12 @@
 #include <windowsx.h>
 #include <vector>
 #include "runtime/core/window_events.h"
+#include "runtime/format/window_style.h"
 #include "runtime/win/check.h"
+#include "runtime/win/framework_testing.h"
 #include "runtime/win/ico_icon.h"
 #include "runtime/win/window_object.h"
+#include "runtime/win/window_shape.h"
 
 namespace qv {
 namespace {
@@ -17,15 +20,16 @@ bool g_inActivation = false;                      // no activation events while 
 HICON g_defaultBig = nullptr, g_defaultSmall = nullptr;
 bool g_defaultLoaded = false;
 
-DWORD captionBits(const WindowProperties& p) {
-    DWORD s = 0;
-    if (p.borderStyle != border_style::None) {
-        if (!p.title.empty() || WindowProperties::on(p.controlBox)) s |= WS_CAPTION;
-        if (WindowProperties::on(p.controlBox)) s |= WS_SYSMENU;
-    }
-    if (WindowProperties::on(p.maximizeButton)) s |= WS_MAXIMIZEBOX;
-    if (WindowProperties::on(p.minimizeButton)) s |= WS_MINIMIZEBOX;
-    return s;
+BOOL winHelp(HWND h, const char* file, UINT command, ULONG_PTR data) {
+    if (testing_hooks::winHelp) return testing_hooks::winHelp(h, file, command, data);
+    return WinHelpA(h, file, command, data);
+}
+
+// Hands the window to the system's move loop, as a press on its caption does.
+void dragWindow(HWND h) {
+    if (testing_hooks::dragWindow) return testing_hooks::dragWindow(h);
+    ReleaseCapture();
+    SendMessageA(h, WM_NCLBUTTONDOWN, HTCAPTION, static_cast<LPARAM>(GetMessagePos()));
 }
 
 } // namespace
@@ -61,48 +65,20 @@ UnitObject* FrameWindow::create(const CreateParams& p) {
     fw->unitId_ = p.unitId;
     const WindowProperties& wp = fw->props_;
 
-    DWORD style = WS_CLIPCHILDREN | p.style, ex = 0;
-    if (wp.borderStyle != border_style::None) style |= WS_DLGFRAME | captionBits(wp);
-    switch (wp.borderStyle) {
-    case border_style::Resizable:
-        style |= WS_THICKFRAME;
-        break;
-    case border_style::NarrowResizable:
-        style |= WS_THICKFRAME;
-        ex |= WS_EX_TOOLWINDOW;
-        break;
-    case border_style::NarrowFixed:
-        ex |= WS_EX_TOOLWINDOW;
-        break;
-    case border_style::SunkenResizable:
-        style |= WS_THICKFRAME;
-        ex |= WS_EX_CLIENTEDGE;
-        break;
-    case border_style::SunkenFixed:
-        ex |= WS_EX_CLIENTEDGE;
-        break;
-    }
-    style |= captionBits(wp) & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX);
-
-    int x = p.left, y = p.top;
-    if (wp.startPosition == start_position::Centred) {
-        const WindowOrigin c = centredOn(GetSystemMetrics(SM_CXSCREEN),
-                                         GetSystemMetrics(SM_CYSCREEN), p.width, p.height);
-        x = c.x;
-        y = c.y;
-    } else if (wp.startPosition == start_position::Minimised) {
-        style |= WS_MINIMIZE;
-    } else if (wp.startPosition == start_position::Maximised && (style & WS_THICKFRAME)) {
-        style |= WS_MAXIMIZE;
-    }
-
-    HWND owner = nullptr;
-    if (p.parent) {
-        style |= WS_POPUP;
-        owner = p.parent;
-    } else if (!wp.inTaskbar()) {
-        owner = framework_internal::hiddenOwner();
-    }
+    FrameGeometry g;
+    g.left = p.left;
+    g.top = p.top;
+    g.width = p.width;
+    g.height = p.height;
+    g.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    g.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    g.hasParent = p.parent != nullptr;
+    const FrameStyle f = frameStyle(wp, p.style, g);
+    const DWORD style = f.style, ex = f.exStyle;
+    const int x = f.x, y = f.y;
+    HWND owner = f.owner == WindowOwner::Parent        ? p.parent
+                 : f.owner == WindowOwner::HiddenOwner ? framework_internal::hiddenOwner()
+                                                       : nullptr;
 
     HINSTANCE inst = GetModuleHandleA(nullptr);
     const char* cls = wp.windowClassName.empty() ? kWindowClass : wp.windowClassName.c_str();
@@ -131,7 +107,7 @@ UnitObject* FrameWindow::create(const CreateParams& p) {
         fw->hook_.attach(h);
     }
 
-    const DWORD captionMask = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    const DWORD captionMask = style_bit::CaptionMask;
     const DWORD now = static_cast<DWORD>(GetWindowLongPtrA(h, GWL_STYLE));
     if ((now & captionMask) != (style & captionMask)) {
         SetWindowLongPtrA(h, GWL_STYLE, (now & ~captionMask) | (style & captionMask));
@@ -143,12 +119,8 @@ UnitObject* FrameWindow::create(const CreateParams& p) {
     if (r.right - r.left != p.width || r.bottom - r.top != p.height)
         MoveWindow(h, x, y, p.width, p.height, FALSE);
     fw->setIcons();
-    if (wp.shape == window_shape::Ellipse || wp.shape == window_shape::RoundedRectangle) {
-        RegionHandle rgn(wp.shape == window_shape::Ellipse
-                             ? CreateEllipticRgn(0, 0, p.width, p.height)
-                             : CreateRoundRectRgn(0, 0, p.width, p.height, 20, 20));
-        rgn.applyTo(h, false);
-    }
+    fw->backPicture_.load(wp.backPicture);
+    if (RegionHandle rgn = windowShapeRegion(wp.shape, p.width, p.height)) rgn.applyTo(h, false);
     SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
     if (WindowProperties::on(wp.alwaysOnTop))
         SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -230,9 +202,12 @@ void FrameWindow::noteGeometry() {
 bool FrameWindow::preTranslate(const MSG& m) {
     if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return false;
     if (m.hwnd != hwnd_ && !IsChild(hwnd_, m.hwnd)) return false;
+    MSG copy = m;
+    if (accelerators_ && TranslateAcceleratorA(hwnd_, accelerators_.get(), &copy)) return true;
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0,
                alt = GetKeyState(VK_MENU) < 0;
     const bool alone = !shift && !ctrl && !alt;
+    if (unitWantsKey(m)) return false;
     switch (m.wParam) {
     case VK_ESCAPE:
         if (alone && WindowProperties::on(props_.escCloses)) {
@@ -241,20 +216,65 @@ bool FrameWindow::preTranslate(const MSG& m) {
         }
         break;
     case VK_RETURN:
-        // Moving the focus needs tab-stop units; with none the key passes on.
+        if (alone && WindowProperties::on(props_.enterMovesFocus)) {
+            moveFocus(m.hwnd, false);
+            return true;
+        }
         break;
     case VK_F1:
         if (alone && WindowProperties::on(props_.f1OpensHelp) && !props_.helpFile.empty() &&
             GetFileAttributesA(props_.helpFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            ShellExecuteA(hwnd_, "open", props_.helpFile.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            // A topic when there is one, else the file's list of topics.
+            const UINT command = props_.helpContext ? HELP_CONTEXT : HELP_FINDER;
+            helpOpened_ = winHelp(hwnd_, props_.helpFile.c_str(), command,
+                                  static_cast<ULONG_PTR>(props_.helpContext)) != FALSE;
             return true;
         }
         break;
     case VK_TAB:
-        if (!ctrl && !alt) return true; // no tab-stop unit to move to: consumed all the same
+        if (!ctrl && !alt) {
+            moveFocus(m.hwnd, shift);
+            return true; // consumed even when there is no unit to move to
+        }
         break;
     }
     return false;
+}
+
+bool FrameWindow::unitWantsKey(const MSG& m) const {
+    if (m.hwnd == hwnd_) return false;
+    MSG copy = m;
+    const auto code = static_cast<UINT>(
+        SendMessageA(m.hwnd, WM_GETDLGCODE, m.wParam, reinterpret_cast<LPARAM>(&copy)));
+    if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return true;
+    return m.wParam == VK_TAB && (code & DLGC_WANTTAB);
+}
+
+void FrameWindow::moveFocus(HWND from, bool backwards) {
+    // The next (previous) visible, enabled tab-stop unit, in stacking order,
+    // which is the units' stored order.
+    HWND current = from == hwnd_ ? nullptr : from;
+    HWND next = GetNextDlgTabItem(hwnd_, current, backwards ? TRUE : FALSE);
+    if (next && next != current && next != hwnd_ &&
+        (GetWindowLongPtrA(next, GWL_STYLE) & WS_TABSTOP))
+        SetFocus(next);
+}
+
+void FrameWindow::paintClient(HDC dc, const RECT& area) {
+    // The picture first; the background colour fills what it leaves.
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    const int saved = SaveDC(dc);
+    if (HRGN covered = backPicture_.draw(dc, props_.backPictureMode, client.right, client.bottom)) {
+        ExtSelectClipRgn(dc, covered, RGN_DIFF);
+        DeleteObject(covered);
+    }
+    const bool system = props_.backColor == kSystemBackColor;
+    HBRUSH brush =
+        system ? GetSysColorBrush(COLOR_BTNFACE) : CreateSolidBrush(props_.backColor & 0xFFFFFF);
+    FillRect(dc, &area, brush);
+    if (!system) DeleteObject(brush);
+    RestoreDC(dc, saved);
 }
 
 LRESULT CALLBACK FrameWindow::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -296,6 +316,10 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
         destroying_ = true;
         DefWindowProcA(h, m, w, l);
         raise(window_event::Destroyed);
+        if (IsWindow(h) && helpOpened_) {
+            winHelp(h, props_.helpFile.c_str(), HELP_QUIT, 0);
+            helpOpened_ = false;
+        }
         if (IsWindow(h) && menuBar_) {
             SetMenu(h, nullptr);
             menuBar_.reset();
@@ -348,12 +372,14 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
-        HBRUSH brush = props_.backColor == 0xFF000000
-                           ? GetSysColorBrush(COLOR_BTNFACE)
-                           : CreateSolidBrush(props_.backColor & 0xFFFFFF);
-        FillRect(dc, &ps.rcPaint, brush);
-        if (props_.backColor != 0xFF000000) DeleteObject(brush);
+        paintClient(dc, ps.rcPaint);
         EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT: {
+        RECT client;
+        GetClientRect(h, &client);
+        paintClient(reinterpret_cast<HDC>(w), client);
         return 0;
     }
     case WM_ERASEBKGND:
@@ -361,6 +387,12 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
     // Events every unit shares; none is bound here.
     case WM_LBUTTONDOWN:
         raise(unit_event::LeftDown, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        // dragAnywhere: a press on the client area moves the window as its
+        // caption would (not a maximised one, which has nowhere to go).
+        if (WindowProperties::on(props_.dragAnywhere) && IsWindow(h) && !IsZoomed(h)) {
+            dragWindow(h);
+            return 0;
+        }
         break;
     case WM_LBUTTONUP:
         raise(unit_event::LeftUp, GET_X_LPARAM(l), GET_Y_LPARAM(l));

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <optional>
 #include "runtime/format/window_properties.h"
+#include "runtime/win/back_picture.h"
 #include "runtime/win/component.h"
 #include "runtime/win/handles.h"
 #include "runtime/win/subclass.h"
@@ -42,6 +43,9 @@ class FrameWindow : public UnitObject {
     // the Moved and Resized that its creation raises).
     void noteGeometry();
 
+    // The window's accelerator table; the earlier one is destroyed.
+    void setAccelerators(AcceleratorHandle table) { accelerators_ = std::move(table); }
+
     // Key pre-translation before dispatch; true when the message is consumed.
     bool preTranslate(const MSG& m);
 
@@ -58,6 +62,10 @@ class FrameWindow : public UnitObject {
         return raiseEvent(&NotifySystem, windowId_, 0, event, args...).refused();
     }
     void setIcons();
+    void paintClient(HDC dc, const RECT& area);
+    // Whether the focused unit's window asks for this key itself (WM_GETDLGCODE).
+    bool unitWantsKey(const MSG& m) const;
+    void moveFocus(HWND from, bool backwards);
     void finalDestroy();
 
     HWND hwnd_ = nullptr;
@@ -68,9 +76,12 @@ class FrameWindow : public UnitObject {
     bool activatedOnce_ = false;
     bool loaded_ = false;
     bool destroying_ = false; // from WM_DESTROY on
+    bool helpOpened_ = false; // F1 opened the help file: it is closed with the window
     ClientGeometry geometry_;
     IconHandle bigIcon_, smallIcon_; // empty when the shared default icons are shown
     MenuHandle menuBar_;
+    AcceleratorHandle accelerators_;
+    BackPicture backPicture_;
     Subclass hook_{"QvFrameWindow.next", &FrameWindow::proc}; // a class of another's making
 };
 

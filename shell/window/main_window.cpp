@@ -1,4 +1,5 @@
 #include "shell/window/main_window.h"
+#include "runtime/core/window_events.h"
 #include "runtime/format/bytes.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/format/window_properties.h"
@@ -91,7 +92,7 @@ std::vector<qv::WindowDesc> describeMainWindow(const MainWindowAssets& assets,
 
     UnitDesc own = control(MainWindowUnitId, qv::type::Window, "", 50, 50, 502, 611);
     own.flags = qv::unit_flags::Visible;
-    own.bindings = {{0, handler_ref::MainWindowCreated}};
+    own.bindings = {{qv::window_event::Created, handler_ref::MainWindowCreated}};
     own.properties = windowProperties(assets);
     w.units.push_back(std::move(own));
 
