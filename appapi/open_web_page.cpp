@@ -3,21 +3,23 @@
 #include <string>
 
 #include "appapi/app_api.h"
-#include "appapi/shell_execute.h"
+#include "appapi/appapi_seams.h"
 #include "runtime/format/unit_id.h"
+#include "runtime/notify_link.h"
 
 namespace qv {
 
 namespace appapi {
 
-ShellExecuteFn shellExecute = &ShellExecuteA;
+HINSTANCE(WINAPI* seams::shellExecute)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT) = &ShellExecuteA;
 
 namespace {
 
-NotifyFn notifySystem = nullptr;
+// Kept as every component keeps it; OpenWebPage itself asks the framework nothing.
+NotifyLink g_framework;
 
 intptr_t componentNotify(int code, intptr_t first, intptr_t /*second*/) {
-    if (code == component_code::Start) notifySystem = reinterpret_cast<NotifyFn>(first);
+    g_framework.onComponentCode(code, first);
     return 0;
 }
 
@@ -37,7 +39,7 @@ void OpenWebPage(TaggedValue* /*result*/, uint32_t argCount, const TaggedValue* 
     // An open Internet Explorer window, if there is one, owns whatever the
     // shell shows while opening; it does not choose the browser.
     HWND owner = FindWindowExA(nullptr, nullptr, nullptr, "Microsoft Internet Explorer");
-    appapi::shellExecute(owner, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    appapi::seams::shellExecute(owner, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 const Component kAppApiComponent = {"AppApi", &appapi::componentNotify, nullptr, 0};

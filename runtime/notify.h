@@ -18,6 +18,8 @@ constexpr int UnitObjectOrFatal = 2007; // as 2006, finding nothing is fatal
 constexpr int RaiseEvent = 2008;        // (EventRecord*) -> 1 when a handler ran
 constexpr int HoldEvents = 2009;
 constexpr int ResumeEvents = 2010;
+constexpr int EndComponents = 2011; // every component hears the end now (a fatal box
+                                    // of a component, which then exits at once)
 } // namespace notify
 
 // Component notification codes (the component's own routine).

@@ -90,10 +90,11 @@ const ProgramHeader kProgramHeader = {
 };
 
 int32_t StartProgram() {
-    RunTimeService(6, 0);
+    RunTimeService(runtime_service::Init, 0);
     quelvar::resetProcessorState();
     quelvar::InitGlobals();
-    RunTimeService(3, reinterpret_cast<intptr_t>(&quelvar::ReleaseGlobals));
+    RunTimeService(runtime_service::AddAtExit,
+                   reinterpret_cast<intptr_t>(&quelvar::ReleaseGlobals));
     LoadStartWindow(quelvar::MainWindowId);
     RunMessageLoop();
     return 0;

@@ -1,5 +1,6 @@
 // The text of the framework's fatal error box.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,15 +12,15 @@ inline constexpr std::string_view FatalCaption = "错误";
 // "运行时出错!" and two line breaks; "错误代码：" with the code and two line
 // breaks when the code is not 0; "错误信息：" with the text and one line break
 // when there is a text. Line breaks are CR LF.
+//
+// Written into the caller's buffer, allocating nothing, because the box must
+// come up when memory has run out; cut to fit (never inside a double-byte
+// character) and always terminated. Answers the length written.
+size_t formatFatalMessage(char* out, size_t capacity, std::string_view text, int32_t code);
+
 inline std::string fatalMessage(std::string_view text, int32_t code) {
-    std::string m = "运行时出错!\r\n\r\n";
-    if (code != 0) m += "错误代码：" + std::to_string(code) + "\r\n\r\n";
-    if (!text.empty()) {
-        m += "错误信息：";
-        m += text;
-        m += "\r\n";
-    }
-    return m;
+    char buffer[1024];
+    return std::string(buffer, formatFatalMessage(buffer, sizeof buffer, text, code));
 }
 
 } // namespace qv

@@ -23,6 +23,7 @@ struct Walker {
         n.unitPosition = i;
         n.commandId = FirstMenuCommand + static_cast<uint32_t>(i - run.first);
         n.caption = u.caption;
+        n.shortcut = u.shortcut;
         n.greyed = (u.menuFlags & menu_flags::Greyed) != 0;
         n.checked = kind == MenuNode::Item && (u.menuFlags & menu_flags::Checked) != 0;
         return n;

@@ -13,6 +13,7 @@ struct MenuNode {
     uint32_t commandId = 0; // 20000 + the unit's place in the run
     size_t unitPosition = 0;
     std::string_view caption;
+    uint32_t shortcut = 0; // the unit's stored shortcut key number
     bool greyed = false;
     bool checked = false;
     std::vector<MenuNode> children; // for Popup

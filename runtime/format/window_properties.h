@@ -8,11 +8,47 @@
 
 namespace qv {
 
+// The values of the window's enumerated properties.
+namespace border_style {
+constexpr int32_t None = 0;
+constexpr int32_t Resizable = 1;
+constexpr int32_t Fixed = 2;
+constexpr int32_t NarrowResizable = 3; // tool-window title
+constexpr int32_t NarrowFixed = 4;
+constexpr int32_t SunkenResizable = 5; // client edge
+constexpr int32_t SunkenFixed = 6;
+} // namespace border_style
+
+namespace back_picture_mode {
+constexpr int32_t TopLeft = 0; // natural size at the top-left corner
+constexpr int32_t Tiled = 1;
+constexpr int32_t FitCentred = 2; // shrunk to fit, proportions kept, centred
+constexpr int32_t Stretched = 3;
+} // namespace back_picture_mode
+
+namespace start_position {
+constexpr int32_t Stored = 0; // the stored left and top
+constexpr int32_t Centred = 1;
+constexpr int32_t Minimised = 2;
+constexpr int32_t Maximised = 3;
+} // namespace start_position
+
+namespace window_shape {
+constexpr int32_t Rectangle = 0;
+constexpr int32_t Ellipse = 1;
+constexpr int32_t RoundedRectangle = 2;
+constexpr int32_t Ring = 3;
+constexpr int32_t LastOutline = 29; // 4 to 29: built-in outlines
+} // namespace window_shape
+
+// The stored backColor that stands for the system's button-face colour.
+constexpr uint32_t kSystemBackColor = 0xFF000000;
+
 struct WindowProperties {
     int32_t formatVersion = 6;
     int32_t borderStyle = 2;
     int32_t backPictureMode = 1;
-    uint32_t backColor = 0xFF000000; // the system button-face colour
+    uint32_t backColor = kSystemBackColor;
     int32_t maximizeButton = 0;
     int32_t minimizeButton = 1;
     int32_t controlBox = 1;

@@ -4,7 +4,14 @@
 #include <string>
 #include "runtime/core/fatal_message.h"
 #include "runtime/core/menu_model.h"
+#include "runtime/core/shortcut_keys.h"
 #include "runtime/format/unit_id.h"
+#include "runtime/core/window_events.h"
+#include "runtime/notify_link.h"
+#include "runtime/win/check.h"
+#include "runtime/win/framework_testing.h"
+#include "runtime/win/handles.h"
+#include "runtime/win/program_folder.h"
 #include "runtime/win/window_unit.h"
 
 namespace qv {
@@ -15,9 +22,13 @@ namespace {
 struct LiveWindow {
     std::vector<UnitObject*> objects;
     std::vector<HCURSOR> cursors;
+    // The first menu slot: the drop-down made for a menu unit with items,
+    // while the window's menu bar (which owns it) exists.
+    std::vector<HMENU> dropDowns;
     void clear(size_t units) {
         objects.assign(units, nullptr);
         cursors.assign(units, nullptr);
+        dropDowns.assign(units, nullptr);
     }
 };
 
@@ -52,6 +63,14 @@ State& st() {
     static State s;
     return s;
 }
+
+// Memory set aside at start and given back when a fatal error is reported,
+// so that the box, the end of the program and the system's own work for them
+// have room even when the heap is exhausted.
+void* g_reserve = nullptr;
+constexpr size_t kReserveBytes = 64 * 1024;
+bool g_readingTemplate = false;
+bool g_reportingFatal = false;
 
 const TypeDescription* typeDescription(uint32_t typeCode) {
     const uint32_t component = typeCode >> 16;
@@ -133,25 +152,41 @@ void unitDestroyed(uint32_t windowId, uint32_t unitId) {
     lw.clear(tw.units.size());
 }
 
-HMENU buildMenu(const std::vector<MenuNode>& nodes, bool bar) {
-    HMENU menu = bar ? CreateMenu() : CreatePopupMenu();
-    if (!menu) return nullptr;
+// A menu of the given rows; the drop-downs made go into `dropDowns` by unit
+// position when it is given.
+MenuHandle buildMenu(const std::vector<MenuNode>& nodes, bool bar,
+                     std::vector<HMENU>* dropDowns = nullptr) {
+    MenuHandle menu(bar ? CreateMenu() : CreatePopupMenu());
+    if (!menu) return {};
     for (const MenuNode& n : nodes) {
-        const std::string caption(n.caption);
+        std::string caption(n.caption);
+        if (const auto key = decodeShortcut(n.shortcut)) caption += "\t" + key->name;
         const UINT grey = n.greyed ? MF_GRAYED : 0;
         if (n.kind == MenuNode::Separator) {
-            AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuA(menu.get(), MF_SEPARATOR, 0, nullptr);
         } else if (n.kind == MenuNode::Popup) {
-            HMENU sub = buildMenu(n.children, false);
+            MenuHandle sub = buildMenu(n.children, false, dropDowns);
             if (!sub) continue;
-            AppendMenuA(menu, MF_POPUP | MF_STRING | grey, reinterpret_cast<UINT_PTR>(sub),
-                        caption.c_str());
+            if (dropDowns && n.unitPosition < dropDowns->size())
+                (*dropDowns)[n.unitPosition] = sub.get();
+            // The drop-down belongs to the menu that holds it from here on.
+            if (AppendMenuA(menu.get(), MF_POPUP | MF_STRING | grey,
+                            reinterpret_cast<UINT_PTR>(sub.get()), caption.c_str()))
+                sub.release();
         } else {
-            AppendMenuA(menu, MF_STRING | grey | (n.checked ? MF_CHECKED : 0), n.commandId,
+            AppendMenuA(menu.get(), MF_STRING | grey | (n.checked ? MF_CHECKED : 0), n.commandId,
                         caption.c_str());
         }
     }
     return menu;
+}
+
+AcceleratorHandle acceleratorTable(const std::vector<MenuNode>& bar) {
+    std::vector<ACCEL> table;
+    for (const AcceleratorEntry& e : acceleratorEntries(bar))
+        table.push_back(ACCEL{e.flags, e.key, e.commandId});
+    if (table.empty()) return {};
+    return AcceleratorHandle(CreateAcceleratorTableA(table.data(), static_cast<int>(table.size())));
 }
 
 LRESULT CALLBACK hiddenOwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -170,24 +205,17 @@ HWND createHiddenOwner() {
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH));
     wc.lpszClassName = kClass;
-    RegisterClassA(&wc);
-    return CreateWindowExA(WS_EX_TOOLWINDOW, kClass, "", 0, 0, 0, 0, 0, nullptr, nullptr,
-                           wc.hInstance, nullptr);
+    WNDCLASSA known;
+    if (!GetClassInfoA(wc.hInstance, kClass, &known)) QV_CHECK(RegisterClassA(&wc));
+    return QV_CHECK(CreateWindowExA(WS_EX_TOOLWINDOW, kClass, "", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                    wc.hInstance, nullptr));
 }
 
-// The executable's folder becomes the current directory. The path is walked in
-// the ANSI code page so that a double-byte character's second byte is never
-// taken for a backslash.
+// The executable's folder becomes the current directory.
 void enterProgramFolder() {
-    char path[MAX_PATH * 2] = {};
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH * 2 - 1);
-    if (n == 0) return;
-    char* lastSlash = nullptr;
-    for (char* p = path; *p; p = CharNextA(p))
-        if (*p == '\\') lastSlash = p;
-    if (!lastSlash) return;
-    std::string folder(path, lastSlash);
-    if (!folder.empty() && folder.back() == ':') folder += '\\'; // a drive's root
+    std::string folder = programFolder();
+    if (folder.empty()) return;
+    if (folder.back() == ':') folder += '\\'; // a drive's root
     SetCurrentDirectoryA(folder.c_str());
 }
 
@@ -239,13 +267,8 @@ bool handleMenuCommand(uint32_t windowId, uint32_t commandId) {
     const TemplateWindow& tw = st().windows[wi];
     const MenuCommand c = menuCommandFor(tw, commandId);
     if (c.kind == MenuCommand::PassOn) return false;
-    if (c.kind == MenuCommand::Raise && st().events) {
-        EventRecord r;
-        r.windowId = windowId;
-        r.unitId = tw.units[c.unitPosition].id;
-        r.event = 0;
-        st().events->raise(r);
-    }
+    if (c.kind == MenuCommand::Raise)
+        raiseEvent(&NotifySystem, windowId, tw.units[c.unitPosition].id, menu_event::Chosen);
     return true;
 }
 } // namespace framework_internal
@@ -276,6 +299,9 @@ intptr_t NotifySystem(int code, intptr_t first, intptr_t second) {
     case notify::ResumeEvents:
         if (s.events) s.events->resume();
         return 0;
+    case notify::EndComponents:
+        EndComponents();
+        return 0;
     }
     return 0;
 }
@@ -288,10 +314,10 @@ void RegisterAtExit(void (*routine)()) {
 
 intptr_t RunTimeService(int number, intptr_t argument) {
     switch (number) {
-    case 3:
+    case runtime_service::AddAtExit:
         RegisterAtExit(reinterpret_cast<void (*)()>(argument));
         return 0;
-    case 6:
+    case runtime_service::Init:
         RunTimeInit(kProgramHeader);
         return 0;
     }
@@ -310,6 +336,7 @@ intptr_t LookUpOutsideRoutine(size_t group, const char*) {
 
 void RunTimeInit(const ProgramHeader& header) {
     State& s = st();
+    SetAsideMemory();
     s.header = &header;
     if (!s.oleStarted && SUCCEEDED(OleInitialize(nullptr))) s.oleStarted = true;
     enterProgramFolder();
@@ -321,7 +348,9 @@ void RunTimeInit(const ProgramHeader& header) {
         if (c && c->notify)
             c->notify(component_code::Start, reinterpret_cast<intptr_t>(&NotifySystem), 0);
     if (header.templSize == 0) return;
+    g_readingTemplate = true;
     auto windows = readTemplate(header.templ, header.templSize);
+    g_readingTemplate = false;
     if (!windows) FatalRunTimeError(fatal_text::TemplateUnreadable, 0);
     s.windows = std::move(*windows);
     s.live.resize(s.windows.size());
@@ -351,11 +380,13 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
         SendMessageA(fw->hwnd(), msg::DeferredDestroy, 0, 0); // finish the pending close
     }
 
-    s.events->hold();
+    EventHold hold(&NotifySystem); // resumed on every return
     lw.clear(tw.units.size());
 
     const MenuRun run = menuRun(tw);
-    HMENU bar = run.count ? buildMenu(menuBarModel(tw), true) : nullptr;
+    const auto barModel = run.count ? menuBarModel(tw) : std::vector<MenuNode>();
+    MenuHandle bar = run.count ? buildMenu(barModel, true, &lw.dropDowns) : MenuHandle();
+    AcceleratorHandle accelerators = acceleratorTable(barModel);
 
     std::vector<size_t> order{0};
     for (size_t pos = tw.units.size() - 1; pos >= 1; --pos)
@@ -367,7 +398,6 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
         const UnitRecord& u = tw.units[pos];
         const TypeDescription* td = typeDescription(u.typeCode);
         if (!td || !td->create) {
-            if (pos == 0 && bar) DestroyMenu(bar);
             if (main) DestroyWindow(main);
             return false;
         }
@@ -388,7 +418,7 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
         if (pos == 0) {
             p.parent = owner;
             p.controlId = 0;
-            p.menu = bar;
+            p.menu = bar.get();
         } else {
             p.parent = main;
             p.controlId = nextId;
@@ -396,9 +426,12 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
         }
         UnitObject* obj = td->create(p);
         if (pos == 0 && (!obj || !IsWindow(obj->hwnd()))) {
-            if (bar) DestroyMenu(bar);
+            // A window that the system began and then gave up on (its
+            // creation messages refused) took the menu bar down with it.
+            if (bar && !IsMenu(bar.get())) bar.release();
             return false;
         }
+        if (pos == 0) bar.release(); // the window's own from now on
         if (!obj) {
             DestroyWindow(main);
             return false;
@@ -440,13 +473,12 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
         if (lw.objects[order[i]])
             ShowWindow(lw.objects[order[i]]->hwnd(), shown[order[i]] ? SW_SHOWNA : SW_HIDE);
 
-    s.events->resume();
-    for (int32_t event : {0, 3, 4}) {
+    if (FrameWindow* fw = frameOf(wi)) fw->setAccelerators(std::move(accelerators));
+    hold.resume();
+    if (FrameWindow* fw = frameOf(wi)) fw->noteGeometry();
+    for (int32_t event : {window_event::Created, window_event::Moved, window_event::Resized}) {
         if (!IsWindow(main)) break;
-        EventRecord r;
-        r.windowId = tw.id;
-        r.event = event;
-        s.events->raise(r);
+        raiseEvent(&NotifySystem, tw.id, 0, event);
     }
     FrameWindow* fw = frameOf(wi);
     if (fw && IsWindow(main) && shown[0]) fw->show();
@@ -488,7 +520,8 @@ bool countsAsActivity(const MSG& m, POINT& lastMouse) {
 bool anyIdleHandler() {
     State& s = st();
     for (size_t i = 0; i < s.windows.size(); ++i)
-        if (alive(static_cast<int>(i)) && s.events && s.events->find(s.windows[i].id, 0, 7))
+        if (alive(static_cast<int>(i)) && s.events &&
+            s.events->find(s.windows[i].id, 0, window_event::Idle))
             return true;
     return false;
 }
@@ -512,12 +545,10 @@ void RunMessageLoop() {
             bool wantMore = false;
             for (size_t i = 0; i < s.windows.size(); ++i) {
                 if (idleDone[i] || !alive(static_cast<int>(i))) continue;
-                EventRecord r;
-                r.windowId = s.windows[i].id;
-                r.event = 7;
-                r.argCount = 1;
-                r.args[0] = static_cast<intptr_t>(GetTickCount() - idleStart);
-                if (s.events && s.events->raise(r) && r.result != 0)
+                const EventOutcome idle =
+                    raiseEvent(&NotifySystem, s.windows[i].id, 0, window_event::Idle,
+                               static_cast<intptr_t>(GetTickCount() - idleStart));
+                if (idle.ran && idle.result != 0)
                     wantMore = true;
                 else
                     idleDone[i] = true;
@@ -560,9 +591,7 @@ void EndProgram(int exitCode) {
     s.atExit.clear();
     for (auto routine : atExit)
         if (routine) routine();
-    for (const Component* c : s.components)
-        if (c && c->notify) c->notify(component_code::End, 0, 0);
-    s.components.clear();
+    EndComponents();
     destroyDefaultIcons();
     if (s.hiddenOwner) DestroyWindow(s.hiddenOwner);
     s.hiddenOwner = nullptr;
@@ -573,19 +602,74 @@ void EndProgram(int exitCode) {
     }
 }
 
+void EndComponents() {
+    // Taken out of the state first, so that a component ending the program
+    // from its own End does not start the round again.
+    const auto components = std::move(st().components);
+    st().components.clear();
+    for (const Component* c : components)
+        if (c && c->notify) c->notify(component_code::End, 0, 0);
+}
+
 namespace testing_hooks {
 void (*fatal)(std::string_view, int32_t) = nullptr;
+void (*fatalBox)(const char*) = nullptr;
+BOOL (*trackPopupMenu)(HMENU, UINT, int, int, HWND) = nullptr;
+BOOL (*winHelp)(HWND, const char*, UINT, ULONG_PTR) = nullptr;
+void (*dragWindow)(HWND) = nullptr;
+} // namespace testing_hooks
+
+void SetAsideMemory() {
+    if (!g_reserve) g_reserve = HeapAlloc(GetProcessHeap(), 0, kReserveBytes);
+}
+
+void OutOfMemory(size_t bytes) {
+    // Running out while the template is read means the template cannot be read.
+    if (std::exchange(g_readingTemplate, false))
+        FatalRunTimeError(fatal_text::TemplateUnreadable, 0);
+    char text[64];
+    char digits[24];
+    size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + bytes % 10);
+        bytes /= 10;
+    } while (bytes);
+    std::string_view head = "分配 ", tail = " 字节内存失败!";
+    size_t at = 0;
+    for (char c : head)
+        text[at++] = c;
+    while (n)
+        text[at++] = digits[--n];
+    for (char c : tail)
+        text[at++] = c;
+    FatalRunTimeError(std::string_view(text, at), 0);
 }
 
 void FatalRunTimeError(std::string_view text, int32_t code) {
     State& s = st();
+    if (g_reportingFatal) {
+        // A second fatal error while the first is reported (memory ran out
+        // while ending): nothing more can be done safely but leave.
+        EndComponents();
+        ExitProcess(static_cast<UINT>(-1));
+    }
+    g_reportingFatal = true;
+    if (g_reserve) HeapFree(GetProcessHeap(), 0, std::exchange(g_reserve, nullptr));
     if (s.events)
         s.events->block();
     else
         ++s.holdBeforeTemplate;
-    const std::string message = fatalMessage(text, code);
-    if (testing_hooks::fatal) testing_hooks::fatal(message, code);
-    MessageBoxA(nullptr, message.c_str(), std::string(FatalCaption).c_str(), MB_ICONERROR | MB_OK);
+    static char message[1024];
+    const size_t length = formatFatalMessage(message, sizeof message, text, code);
+    if (testing_hooks::fatal) {
+        g_reportingFatal = false;
+        testing_hooks::fatal(std::string_view(message, length), code);
+    }
+    static constexpr char caption[] = "错误";
+    if (testing_hooks::fatalBox)
+        testing_hooks::fatalBox(message);
+    else
+        MessageBoxA(nullptr, message, caption, MB_ICONERROR | MB_OK);
     s.atExit.clear();
     EndProgram(-1);
     ExitProcess(static_cast<UINT>(-1));
@@ -626,14 +710,22 @@ void PopupTrayMenuCommand(TaggedValue*, uint32_t argCount, const TaggedValue* ar
     if (pos < 0 || !tw.units[pos].isMenu) return;
     const auto rows = popupModel(tw, static_cast<size_t>(pos));
     if (!rows) return;
-    HMENU popup = buildMenu(*rows, false);
+    MenuHandle popup = buildMenu(*rows, false);
     if (!popup) return;
     POINT pt = {};
     GetCursorPos(&pt);
     SetForegroundWindow(fw->hwnd());
-    TrackPopupMenu(popup, TPM_RIGHTALIGN, pt.x - 5, pt.y - 5, 0, fw->hwnd(), nullptr);
+    // Anchored 5 pixels up and left of the pointer, right-aligned there, so
+    // the menu opens beside the tray icon rather than under the pointer. Only
+    // the left button chooses a row (no TPM_RIGHTBUTTON). The WM_NULL after
+    // it lets a menu owned by a background window close properly.
+    const UINT flags = TPM_RIGHTALIGN;
+    const int x = pt.x - 5, y = pt.y - 5;
+    if (testing_hooks::trackPopupMenu)
+        testing_hooks::trackPopupMenu(popup.get(), flags, x, y, fw->hwnd());
+    else
+        TrackPopupMenu(popup.get(), flags, x, y, 0, fw->hwnd(), nullptr);
     PostMessageA(fw->hwnd(), WM_NULL, 0, 0);
-    DestroyMenu(popup);
 }
 
 // ---- Test support ----
@@ -646,6 +738,7 @@ void reset() {
     if (s.oleStarted) OleUninitialize();
     s.~State();
     new (&s) State();
+    g_readingTemplate = g_reportingFatal = false;
 }
 const std::vector<TemplateWindow>& loadedWindows() {
     return st().windows;
@@ -666,6 +759,13 @@ HMENU menuBar(uint32_t windowId) {
 }
 bool loopEntered() {
     return st().loopEntered;
+}
+HMENU dropDownOf(uint32_t windowId, uint32_t unitId) {
+    const int wi = windowIndex(windowId);
+    if (wi < 0) return nullptr;
+    const int pos = findUnit(st().windows[wi], unitId);
+    const auto& slots = st().live[wi].dropDowns;
+    return pos >= 0 && static_cast<size_t>(pos) < slots.size() ? slots[pos] : nullptr;
 }
 } // namespace testing_hooks
 

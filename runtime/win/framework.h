@@ -38,6 +38,12 @@ struct ProgramHeader {
 extern const ProgramHeader kProgramHeader;
 int32_t StartProgram();
 
+// The numbers of RunTimeService that the program calls.
+namespace runtime_service {
+constexpr int AddAtExit = 3; // (routine): RegisterAtExit
+constexpr int Init = 6;      // RunTimeInit with the program header
+} // namespace runtime_service
+
 // Framework services.
 intptr_t NotifySystem(int code, intptr_t first, intptr_t second);
 intptr_t RunTimeService(int number, intptr_t argument);
@@ -47,7 +53,17 @@ void LoadStartWindow(uint32_t windowId);
 bool CreateTemplateWindow(uint32_t windowId, HWND owner);
 void RunMessageLoop();
 void EndProgram(int exitCode);
+// Tells every started component, in the header's order, that the program ends
+// (code 6), once: what a component shows outside the program's windows (the
+// tray icon) goes with it. EndProgram does this; a path that must end the
+// process at once (a fatal box of a component) calls it before ExitProcess.
+void EndComponents();
 [[noreturn]] void FatalRunTimeError(std::string_view text, int32_t code);
+// The memory routines' fatal error: "分配 %d 字节内存失败!", or the template's
+// own error while the template is being read. Allocates nothing.
+[[noreturn]] void OutOfMemory(size_t bytes);
+// Sets aside the memory that a fatal error report gives back (at start).
+void SetAsideMemory();
 // The code carried by the last message the loop retrieved.
 int LastMessageCode();
 // Looks up an optional outside routine of a group; answers 0 here.
@@ -65,20 +81,5 @@ inline constexpr std::string_view TemplateUnreadable = "载入窗口模板数据
 inline constexpr std::string_view StartWindowFailed = "载入启动窗口失败";
 inline constexpr std::string_view NoSuchUnit = "指定窗口或窗口组件不存在或尚未载入";
 } // namespace fatal_text
-
-// ---- For the Windows tests ----
-namespace testing_hooks {
-// Called by FatalRunTimeError in place of the box and the exit; it must not return
-// (a test throws from it).
-extern void (*fatal)(std::string_view message, int32_t code);
-// Forgets all framework state so that a test can start over.
-void reset();
-const std::vector<TemplateWindow>& loadedWindows();
-Events* events();
-HWND hiddenOwner();
-HWND windowHandle(uint32_t windowId);
-HMENU menuBar(uint32_t windowId);
-bool loopEntered();
-} // namespace testing_hooks
 
 } // namespace qv

@@ -1,19 +1,14 @@
 // The framework's memory comes from the process heap; a request that cannot
 // be met is a fatal error naming its size.
 #include <windows.h>
-#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include "runtime/win/framework.h"
 
 namespace {
-[[noreturn]] void outOfMemory(size_t n) {
-    char text[64];
-    std::snprintf(text, sizeof text, "分配 %lu 字节内存失败!", static_cast<unsigned long>(n));
-    qv::FatalRunTimeError(text, 0);
-}
 void* allocate(size_t n) {
     void* p = HeapAlloc(GetProcessHeap(), 0, n ? n : 1);
-    if (!p) outOfMemory(n);
+    if (!p) qv::OutOfMemory(n);
     return p;
 }
 void release(void* p) noexcept {
@@ -45,3 +40,13 @@ void operator delete(void* p, size_t) noexcept {
 void operator delete[](void* p, size_t) noexcept {
     release(p);
 }
+
+// An exception that nothing catches ends the process through std::terminate.
+// The static C++ library's default handler there prints the exception's type
+// name, demangled by a demangler of some 46 KB that this GUI program, which
+// has no console to print to, never needs: it just aborts instead.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+    std::abort();
+}
+} // namespace __gnu_cxx

@@ -2,42 +2,34 @@
 #include <shellapi.h>
 #include <windowsx.h>
 #include <vector>
-#include "runtime/format/ico_select.h"
-#include "runtime/win/framework.h"
+#include "runtime/core/window_events.h"
+#include "runtime/format/window_style.h"
+#include "runtime/win/check.h"
+#include "runtime/win/framework_testing.h"
+#include "runtime/win/ico_icon.h"
+#include "runtime/win/window_object.h"
+#include "runtime/win/window_shape.h"
 
 namespace qv {
 namespace {
 
 constexpr char kWindowClass[] = "QvFrameWindow";
-std::vector<FrameWindow*> g_windows; // the framework's live windows
-bool g_inActivation = false;         // no activation events while one is handled
+constexpr char kWindowObject[] = "QvFrameWindow"; // the window property naming its object
+bool g_inActivation = false;                      // no activation events while one is handled
 
 HICON g_defaultBig = nullptr, g_defaultSmall = nullptr;
 bool g_defaultLoaded = false;
 
-// An icon from .ICO bytes: the entry of the size asked for, else one of the
-// other size (this program's icon has only its 32-pixel entry).
-HICON iconFromIco(const std::string& ico, int want) {
-    auto image = selectIcoImage(ico.data(), ico.size(), want);
-    if (!image) image = selectIcoImage(ico.data(), ico.size(), want == 32 ? 16 : 32);
-    if (!image) return nullptr;
-    auto* bits = reinterpret_cast<PBYTE>(const_cast<char*>(image->image.data()));
-    const auto size = static_cast<DWORD>(image->image.size());
-    HICON icon = CreateIconFromResourceEx(bits, size, TRUE, 0x30000, image->width, image->height,
-                                          LR_DEFAULTCOLOR);
-    if (!icon && image->bitCount != 16) icon = CreateIconFromResource(bits, size, TRUE, 0x30000);
-    return icon;
+BOOL winHelp(HWND h, const char* file, UINT command, ULONG_PTR data) {
+    if (testing_hooks::winHelp) return testing_hooks::winHelp(h, file, command, data);
+    return WinHelpA(h, file, command, data);
 }
 
-DWORD captionBits(const WindowProperties& p) {
-    DWORD s = 0;
-    if (p.borderStyle != 0) {
-        if (!p.title.empty() || WindowProperties::on(p.controlBox)) s |= WS_CAPTION;
-        if (WindowProperties::on(p.controlBox)) s |= WS_SYSMENU;
-    }
-    if (WindowProperties::on(p.maximizeButton)) s |= WS_MAXIMIZEBOX;
-    if (WindowProperties::on(p.minimizeButton)) s |= WS_MINIMIZEBOX;
-    return s;
+// Hands the window to the system's move loop, as a press on its caption does.
+void dragWindow(HWND h) {
+    if (testing_hooks::dragWindow) return testing_hooks::dragWindow(h);
+    ReleaseCapture();
+    SendMessageA(h, WM_NCLBUTTONDOWN, HTCAPTION, static_cast<LPARAM>(GetMessagePos()));
 }
 
 } // namespace
@@ -61,9 +53,7 @@ void destroyDefaultIcons() {
 }
 
 FrameWindow* FrameWindow::fromHwnd(HWND h) {
-    for (FrameWindow* w : g_windows)
-        if (w->hwnd_ == h) return w;
-    return nullptr;
+    return windowObject<FrameWindow>(h, kWindowObject);
 }
 
 UnitObject* FrameWindow::create(const CreateParams& p) {
@@ -75,48 +65,20 @@ UnitObject* FrameWindow::create(const CreateParams& p) {
     fw->unitId_ = p.unitId;
     const WindowProperties& wp = fw->props_;
 
-    DWORD style = WS_CLIPCHILDREN | p.style, ex = 0;
-    if (wp.borderStyle != 0) style |= WS_DLGFRAME | captionBits(wp);
-    switch (wp.borderStyle) {
-    case 1:
-        style |= WS_THICKFRAME;
-        break;
-    case 3:
-        style |= WS_THICKFRAME;
-        ex |= WS_EX_TOOLWINDOW;
-        break;
-    case 4:
-        ex |= WS_EX_TOOLWINDOW;
-        break;
-    case 5:
-        style |= WS_THICKFRAME;
-        ex |= WS_EX_CLIENTEDGE;
-        break;
-    case 6:
-        ex |= WS_EX_CLIENTEDGE;
-        break;
-    }
-    style |= captionBits(wp) & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX);
-
-    int x = p.left, y = p.top;
-    if (wp.startPosition == 1) {
-        const WindowOrigin c = centredOn(GetSystemMetrics(SM_CXSCREEN),
-                                         GetSystemMetrics(SM_CYSCREEN), p.width, p.height);
-        x = c.x;
-        y = c.y;
-    } else if (wp.startPosition == 2) {
-        style |= WS_MINIMIZE;
-    } else if (wp.startPosition == 3 && (style & WS_THICKFRAME)) {
-        style |= WS_MAXIMIZE;
-    }
-
-    HWND owner = nullptr;
-    if (p.parent) {
-        style |= WS_POPUP;
-        owner = p.parent;
-    } else if (!wp.inTaskbar()) {
-        owner = framework_internal::hiddenOwner();
-    }
+    FrameGeometry g;
+    g.left = p.left;
+    g.top = p.top;
+    g.width = p.width;
+    g.height = p.height;
+    g.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    g.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    g.hasParent = p.parent != nullptr;
+    const FrameStyle f = frameStyle(wp, p.style, g);
+    const DWORD style = f.style, ex = f.exStyle;
+    const int x = f.x, y = f.y;
+    HWND owner = f.owner == WindowOwner::Parent        ? p.parent
+                 : f.owner == WindowOwner::HiddenOwner ? framework_internal::hiddenOwner()
+                                                       : nullptr;
 
     HINSTANCE inst = GetModuleHandleA(nullptr);
     const char* cls = wp.windowClassName.empty() ? kWindowClass : wp.windowClassName.c_str();
@@ -128,24 +90,24 @@ UnitObject* FrameWindow::create(const CreateParams& p) {
         wc.hInstance = inst;
         wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
         wc.lpszClassName = cls;
-        RegisterClassA(&wc);
+        QV_CHECK(RegisterClassA(&wc));
     }
-    g_windows.push_back(fw);
-    HWND h = CreateWindowExA(ex, cls, wp.title.c_str(), style, x, y, p.width, p.height, owner,
-                             p.menu, inst, fw);
+    // The menu bar stays the caller's until the window exists.
+    HWND h = QV_CHECK(CreateWindowExA(ex, cls, wp.title.c_str(), style, x, y, p.width, p.height,
+                                      owner, p.menu, inst, fw));
     if (!h) {
-        if (p.menu) DestroyMenu(p.menu);
-        std::erase(g_windows, fw);
         delete fw;
         return nullptr;
     }
     fw->hwnd_ = h;
-    fw->menuBar_ = p.menu;
-    // A class of another's making does not route here: take the messages over.
-    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrA(h, GWLP_WNDPROC)) != proc)
-        SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+    fw->menuBar_.reset(p.menu);
+    // A class of another's making does not route here: hook its messages.
+    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrA(h, GWLP_WNDPROC)) != proc) {
+        bindWindowObject(h, kWindowObject, fw);
+        fw->hook_.attach(h);
+    }
 
-    const DWORD captionMask = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    const DWORD captionMask = style_bit::CaptionMask;
     const DWORD now = static_cast<DWORD>(GetWindowLongPtrA(h, GWL_STYLE));
     if ((now & captionMask) != (style & captionMask)) {
         SetWindowLongPtrA(h, GWL_STYLE, (now & ~captionMask) | (style & captionMask));
@@ -157,11 +119,8 @@ UnitObject* FrameWindow::create(const CreateParams& p) {
     if (r.right - r.left != p.width || r.bottom - r.top != p.height)
         MoveWindow(h, x, y, p.width, p.height, FALSE);
     fw->setIcons();
-    if (wp.shape == 1 || wp.shape == 2) {
-        HRGN rgn = wp.shape == 1 ? CreateEllipticRgn(0, 0, p.width, p.height)
-                                 : CreateRoundRectRgn(0, 0, p.width, p.height, 20, 20);
-        SetWindowRgn(h, rgn, FALSE);
-    }
+    fw->backPicture_.load(wp.backPicture);
+    if (RegionHandle rgn = windowShapeRegion(wp.shape, p.width, p.height)) rgn.applyTo(h, false);
     SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
     if (WindowProperties::on(wp.alwaysOnTop))
         SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -170,28 +129,25 @@ UnitObject* FrameWindow::create(const CreateParams& p) {
 }
 
 void FrameWindow::setIcons() {
-    HICON big = props_.icon.empty() ? nullptr : iconFromIco(props_.icon, 32);
-    HICON small = props_.icon.empty() ? nullptr : iconFromIco(props_.icon, 16);
-    bool own = true;
-    if (!big && !small) {
-        big = defaultIcon(true);
-        small = defaultIcon(false);
-        own = false;
-    }
-    SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-    if (bigIcon_) DestroyIcon(bigIcon_);
-    if (smallIcon_) DestroyIcon(smallIcon_);
-    bigIcon_ = own ? big : nullptr;
-    smallIcon_ = own ? small : nullptr;
+    const std::string& ico = props_.icon;
+    IconHandle big = iconFromIco(ico.data(), ico.size(), 32);
+    IconHandle small = iconFromIco(ico.data(), ico.size(), 16);
+    const bool own = big || small;
+    SendMessageA(hwnd_, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(own ? big.get() : defaultIcon(true)));
+    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(own ? small.get() : defaultIcon(false)));
+    // The icons shown before are released here; the shared defaults are never owned.
+    bigIcon_ = std::move(big);
+    smallIcon_ = std::move(small);
 }
 
 void FrameWindow::show() {
     switch (props_.startPosition) {
-    case 2:
+    case start_position::Minimised:
         ShowWindow(hwnd_, SW_SHOWMINIMIZED);
         break;
-    case 3: {
+    case start_position::Maximised: {
         ShowWindow(hwnd_, SW_SHOWMAXIMIZED);
         MONITORINFO mi = {};
         mi.cbSize = sizeof mi;
@@ -208,10 +164,7 @@ void FrameWindow::show() {
     }
     HWND focus = GetFocus();
     if (focus && (focus == hwnd_ || IsChild(hwnd_, focus))) {
-        EventRecord r;
-        r.windowId = windowId_;
-        r.unitId = 0;
-        r.event = -7;
+        uint32_t focusedUnit = 0;
         if (focus != hwnd_) {
             // The unit whose window has the focus.
             const auto* wins = reinterpret_cast<const std::vector<TemplateWindow>*>(
@@ -222,30 +175,39 @@ void FrameWindow::show() {
                         if (auto* o = reinterpret_cast<UnitObject*>(
                                 NotifySystem(notify::UnitObjectOrNull, windowId_, u.id));
                             o && o->hwnd() == focus)
-                            r.unitId = u.id;
+                            focusedUnit = u.id;
         }
-        NotifySystem(notify::RaiseEvent, reinterpret_cast<intptr_t>(&r), 0);
+        raiseEvent(&NotifySystem, windowId_, focusedUnit, unit_event::FocusReceived);
     }
 }
 
-bool FrameWindow::raise(int32_t event, uint32_t argCount, intptr_t a, intptr_t b, bool* ran) {
-    EventRecord r;
-    r.windowId = windowId_;
-    r.event = event;
-    r.argCount = argCount;
-    r.args[0] = a;
-    r.args[1] = b;
-    const bool handled = NotifySystem(notify::RaiseEvent, reinterpret_cast<intptr_t>(&r), 0) != 0;
-    if (ran) *ran = handled;
-    return handled && r.hasResult && r.result == 0;
+void FrameWindow::noteGeometry() {
+    // As WM_MOVE and WM_SIZE would carry them: the client area's top-left
+    // corner in screen (a child's: its parent's client) coordinates, and the
+    // kind of size with the client area's width and height.
+    POINT corner = {0, 0};
+    ClientToScreen(hwnd_, &corner);
+    if (HWND parent = GetAncestor(hwnd_, GA_PARENT);
+        parent && (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_CHILD))
+        ScreenToClient(parent, &corner);
+    RECT client = {};
+    GetClientRect(hwnd_, &client);
+    const WPARAM kind = IsIconic(hwnd_)   ? SIZE_MINIMIZED
+                        : IsZoomed(hwnd_) ? SIZE_MAXIMIZED
+                                          : SIZE_RESTORED;
+    geometry_.move(MAKELPARAM(corner.x, corner.y));
+    geometry_.size(kind, MAKELPARAM(client.right, client.bottom));
 }
 
 bool FrameWindow::preTranslate(const MSG& m) {
     if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return false;
     if (m.hwnd != hwnd_ && !IsChild(hwnd_, m.hwnd)) return false;
+    MSG copy = m;
+    if (accelerators_ && TranslateAcceleratorA(hwnd_, accelerators_.get(), &copy)) return true;
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0,
                alt = GetKeyState(VK_MENU) < 0;
     const bool alone = !shift && !ctrl && !alt;
+    if (unitWantsKey(m)) return false;
     switch (m.wParam) {
     case VK_ESCAPE:
         if (alone && WindowProperties::on(props_.escCloses)) {
@@ -254,47 +216,88 @@ bool FrameWindow::preTranslate(const MSG& m) {
         }
         break;
     case VK_RETURN:
-        // Moving the focus needs tab-stop units; with none the key passes on.
+        if (alone && WindowProperties::on(props_.enterMovesFocus)) {
+            moveFocus(m.hwnd, false);
+            return true;
+        }
         break;
     case VK_F1:
         if (alone && WindowProperties::on(props_.f1OpensHelp) && !props_.helpFile.empty() &&
             GetFileAttributesA(props_.helpFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            ShellExecuteA(hwnd_, "open", props_.helpFile.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            // A topic when there is one, else the file's list of topics.
+            const UINT command = props_.helpContext ? HELP_CONTEXT : HELP_FINDER;
+            helpOpened_ = winHelp(hwnd_, props_.helpFile.c_str(), command,
+                                  static_cast<ULONG_PTR>(props_.helpContext)) != FALSE;
             return true;
         }
         break;
     case VK_TAB:
-        if (!ctrl && !alt) return true; // no tab-stop unit to move to: consumed all the same
+        if (!ctrl && !alt) {
+            moveFocus(m.hwnd, shift);
+            return true; // consumed even when there is no unit to move to
+        }
         break;
     }
     return false;
 }
 
-LRESULT CALLBACK FrameWindow::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    FrameWindow* fw = fromHwnd(h);
-    if (!fw && m == WM_NCCREATE) {
-        fw = static_cast<FrameWindow*>(reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams);
-        if (fw) fw->hwnd_ = h;
+bool FrameWindow::unitWantsKey(const MSG& m) const {
+    if (m.hwnd == hwnd_) return false;
+    MSG copy = m;
+    const auto code = static_cast<UINT>(
+        SendMessageA(m.hwnd, WM_GETDLGCODE, m.wParam, reinterpret_cast<LPARAM>(&copy)));
+    if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return true;
+    return m.wParam == VK_TAB && (code & DLGC_WANTTAB);
+}
+
+void FrameWindow::moveFocus(HWND from, bool backwards) {
+    // The next (previous) visible, enabled tab-stop unit, in stacking order,
+    // which is the units' stored order.
+    HWND current = from == hwnd_ ? nullptr : from;
+    HWND next = GetNextDlgTabItem(hwnd_, current, backwards ? TRUE : FALSE);
+    if (next && next != current && next != hwnd_ &&
+        (GetWindowLongPtrA(next, GWL_STYLE) & WS_TABSTOP))
+        SetFocus(next);
+}
+
+void FrameWindow::paintClient(HDC dc, const RECT& area) {
+    // The picture first; the background colour fills what it leaves.
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    const int saved = SaveDC(dc);
+    if (HRGN covered = backPicture_.draw(dc, props_.backPictureMode, client.right, client.bottom)) {
+        ExtSelectClipRgn(dc, covered, RGN_DIFF);
+        DeleteObject(covered);
     }
+    const bool system = props_.backColor == kSystemBackColor;
+    HBRUSH brush =
+        system ? GetSysColorBrush(COLOR_BTNFACE) : CreateSolidBrush(props_.backColor & 0xFFFFFF);
+    FillRect(dc, &area, brush);
+    if (!system) DeleteObject(brush);
+    RestoreDC(dc, saved);
+}
+
+LRESULT CALLBACK FrameWindow::proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    FrameWindow* fw = windowObjectOnCreate<FrameWindow>(h, m, l, kWindowObject);
+    if (fw && m == WM_NCCREATE) fw->hwnd_ = h;
     return fw ? fw->handle(m, w, l) : DefWindowProcA(h, m, w, l);
 }
 
 void FrameWindow::finalDestroy() {
     const uint32_t windowId = windowId_;
-    std::erase(g_windows, this);
+    hook_.detach();
+    unbindWindowObject(hwnd_, kWindowObject);
     NotifySystem(notify::UnitDestroyed, windowId, 0);
     if (!framework_internal::anyWindowAlive() && framework_internal::loopEntered())
         PostQuitMessage(0);
-    if (bigIcon_) DestroyIcon(bigIcon_);
-    if (smallIcon_) DestroyIcon(smallIcon_);
-    delete this;
+    delete this; // its icons with it
 }
 
 LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
     HWND h = hwnd_;
     switch (m) {
     case WM_CLOSE: {
-        for (int32_t event : {12, 1}) {
+        for (int32_t event : {window_event::CloseRequested, window_event::CloseQuery}) {
             const bool refused = raise(event);
             if (!IsWindow(h) || refused) return 0;
         }
@@ -308,14 +311,18 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
         }
         return 0;
     case WM_QUERYENDSESSION:
-        return raise(1) ? FALSE : TRUE;
+        return raise(window_event::CloseQuery) ? FALSE : TRUE;
     case WM_DESTROY: {
+        destroying_ = true;
         DefWindowProcA(h, m, w, l);
-        raise(2);
+        raise(window_event::Destroyed);
+        if (IsWindow(h) && helpOpened_) {
+            winHelp(h, props_.helpFile.c_str(), HELP_QUIT, 0);
+            helpOpened_ = false;
+        }
         if (IsWindow(h) && menuBar_) {
             SetMenu(h, nullptr);
-            DestroyMenu(menuBar_);
-            menuBar_ = nullptr;
+            menuBar_.reset();
         }
         return 0;
     }
@@ -331,7 +338,12 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
     case WM_MOVE:
     case WM_SIZE: {
         LRESULT r = DefWindowProcA(h, m, w, l);
-        raise(m == WM_MOVE ? 3 : 4);
+        // Only a real change is an event: showing the window may repeat the
+        // place and size it was created with, and the menu bar leaving at
+        // WM_DESTROY moves the client area of a window that is going.
+        const bool changed = m == WM_MOVE ? geometry_.move(l) : geometry_.size(w, l);
+        if (changed && !destroying_)
+            raise(m == WM_MOVE ? window_event::Moved : window_event::Resized);
         return r;
     }
     case WM_ACTIVATE: {
@@ -340,18 +352,18 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
             if (LOWORD(w) != WA_INACTIVE) {
                 if (!activatedOnce_) {
                     activatedOnce_ = true;
-                    raise(8);
+                    raise(window_event::FirstActivated);
                 }
-                if (IsWindow(h)) raise(5);
+                if (IsWindow(h)) raise(window_event::Activated);
             } else {
-                raise(6);
+                raise(window_event::Deactivated);
             }
             g_inActivation = false;
         }
         break;
     }
     case WM_SHOWWINDOW:
-        raise(w ? 10 : 11);
+        raise(w ? window_event::Shown : window_event::Hidden);
         break;
     case WM_NCACTIVATE:
         if (!w && WindowProperties::on(props_.keepTitleActive))
@@ -360,52 +372,60 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
-        HBRUSH brush = props_.backColor == 0xFF000000
-                           ? GetSysColorBrush(COLOR_BTNFACE)
-                           : CreateSolidBrush(props_.backColor & 0xFFFFFF);
-        FillRect(dc, &ps.rcPaint, brush);
-        if (props_.backColor != 0xFF000000) DeleteObject(brush);
+        paintClient(dc, ps.rcPaint);
         EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT: {
+        RECT client;
+        GetClientRect(h, &client);
+        paintClient(reinterpret_cast<HDC>(w), client);
         return 0;
     }
     case WM_ERASEBKGND:
         return 1;
     // Events every unit shares; none is bound here.
     case WM_LBUTTONDOWN:
-        raise(-1, 2, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        raise(unit_event::LeftDown, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        // dragAnywhere: a press on the client area moves the window as its
+        // caption would (not a maximised one, which has nowhere to go).
+        if (WindowProperties::on(props_.dragAnywhere) && IsWindow(h) && !IsZoomed(h)) {
+            dragWindow(h);
+            return 0;
+        }
         break;
     case WM_LBUTTONUP:
-        raise(-2, 2, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        raise(unit_event::LeftUp, GET_X_LPARAM(l), GET_Y_LPARAM(l));
         break;
     case WM_LBUTTONDBLCLK:
-        raise(-3, 2, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        raise(unit_event::LeftDoubleClick, GET_X_LPARAM(l), GET_Y_LPARAM(l));
         break;
     case WM_RBUTTONDOWN:
-        raise(-4, 2, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        raise(unit_event::RightDown, GET_X_LPARAM(l), GET_Y_LPARAM(l));
         break;
     case WM_RBUTTONUP:
-        raise(-5, 2, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        raise(unit_event::RightUp, GET_X_LPARAM(l), GET_Y_LPARAM(l));
         break;
     case WM_MOUSEMOVE:
-        raise(-6, 2, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        raise(unit_event::MouseMoved, GET_X_LPARAM(l), GET_Y_LPARAM(l));
         break;
     case WM_SETFOCUS:
-        raise(-7);
+        raise(unit_event::FocusReceived);
         break;
     case WM_KILLFOCUS:
-        raise(-8);
+        raise(unit_event::FocusLost);
         break;
     case WM_KEYDOWN:
-        raise(-9, 1, static_cast<intptr_t>(w));
+        raise(unit_event::KeyDown, w);
         break;
     case WM_KEYUP:
-        raise(-10, 1, static_cast<intptr_t>(w));
+        raise(unit_event::KeyUp, w);
         break;
     case WM_CHAR:
-        raise(-11, 1, static_cast<intptr_t>(w));
+        raise(unit_event::Character, w);
         break;
     case WM_MOUSEWHEEL:
-        raise(-12, 1, static_cast<short>(HIWORD(w)));
+        raise(unit_event::Wheel, static_cast<short>(HIWORD(w)));
         break;
     }
     return DefWindowProcA(h, m, w, l);

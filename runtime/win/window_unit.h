@@ -1,10 +1,33 @@
 // The framework's window unit: the window's own unit of every template window.
 #pragma once
 #include <windows.h>
+#include <optional>
 #include "runtime/format/window_properties.h"
+#include "runtime/win/back_picture.h"
 #include "runtime/win/component.h"
+#include "runtime/win/handles.h"
+#include "runtime/win/subclass.h"
+#include "runtime/notify_link.h"
+#include "runtime/win/framework.h"
 
 namespace qv {
+
+// The client area's place (WM_MOVE's lParam) and size (WM_SIZE's wParam and
+// lParam) as last seen; each setter answers whether the value changed.
+class ClientGeometry {
+  public:
+    bool move(LPARAM place) { return update(place_, place); }
+    bool size(WPARAM kind, LPARAM size) { return update(kind_, kind) | update(size_, size); }
+
+  private:
+    template <class T> static bool update(std::optional<T>& seen, T now) {
+        const bool changed = !seen || *seen != now;
+        seen = now;
+        return changed;
+    }
+    std::optional<LPARAM> place_, size_;
+    std::optional<WPARAM> kind_;
+};
 
 class FrameWindow : public UnitObject {
   public:
@@ -16,6 +39,12 @@ class FrameWindow : public UnitObject {
     void markClosing() { closing_ = true; }
     bool closing() const { return closing_; }
     void setLoaded() { loaded_ = true; }
+    // Notes the window's present place and size as told to the handlers (by
+    // the Moved and Resized that its creation raises).
+    void noteGeometry();
+
+    // The window's accelerator table; the earlier one is destroyed.
+    void setAccelerators(AcceleratorHandle table) { accelerators_ = std::move(table); }
 
     // Key pre-translation before dispatch; true when the message is consumed.
     bool preTranslate(const MSG& m);
@@ -29,9 +58,14 @@ class FrameWindow : public UnitObject {
     static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l);
     LRESULT handle(UINT m, WPARAM w, LPARAM l);
     // Raises an event of the window's own unit; true when a handler answered false.
-    bool raise(int32_t event, uint32_t argCount = 0, intptr_t a = 0, intptr_t b = 0,
-               bool* ran = nullptr);
+    template <class... Args> bool raise(int32_t event, Args... args) {
+        return raiseEvent(&NotifySystem, windowId_, 0, event, args...).refused();
+    }
     void setIcons();
+    void paintClient(HDC dc, const RECT& area);
+    // Whether the focused unit's window asks for this key itself (WM_GETDLGCODE).
+    bool unitWantsKey(const MSG& m) const;
+    void moveFocus(HWND from, bool backwards);
     void finalDestroy();
 
     HWND hwnd_ = nullptr;
@@ -41,8 +75,14 @@ class FrameWindow : public UnitObject {
     bool closing_ = false;
     bool activatedOnce_ = false;
     bool loaded_ = false;
-    HICON bigIcon_ = nullptr, smallIcon_ = nullptr; // owned
-    HMENU menuBar_ = nullptr;
+    bool destroying_ = false; // from WM_DESTROY on
+    bool helpOpened_ = false; // F1 opened the help file: it is closed with the window
+    ClientGeometry geometry_;
+    IconHandle bigIcon_, smallIcon_; // empty when the shared default icons are shown
+    MenuHandle menuBar_;
+    AcceleratorHandle accelerators_;
+    BackPicture backPicture_;
+    Subclass hook_{"QvFrameWindow.next", &FrameWindow::proc}; // a class of another's making
 };
 
 // The program's "DEFAULT_ICON" at 32 x 32 and 16 x 16, loaded once per process.

@@ -1,7 +1,9 @@
 #include "shell/window/main_window.h"
+#include "runtime/core/window_events.h"
 #include "runtime/format/bytes.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/format/window_properties.h"
+#include "tray/format/tray_event.h"
 #include "tray/format/tray_icon_properties.h"
 #include "uikit/format/browsebox_properties.h"
 #include "uikit/format/material_pack.h"
@@ -90,7 +92,7 @@ std::vector<qv::WindowDesc> describeMainWindow(const MainWindowAssets& assets,
 
     UnitDesc own = control(MainWindowUnitId, qv::type::Window, "", 50, 50, 502, 611);
     own.flags = qv::unit_flags::Visible;
-    own.bindings = {{0, handler_ref::MainWindowCreated}};
+    own.bindings = {{qv::window_event::Created, handler_ref::MainWindowCreated}};
     own.properties = windowProperties(assets);
     w.units.push_back(std::move(own));
 
@@ -101,7 +103,7 @@ std::vector<qv::WindowDesc> describeMainWindow(const MainWindowAssets& assets,
     w.units.push_back(menu(ExitItemId, 1, 0, "退出", handler_ref::ExitItemChosen));
 
     UnitDesc tray = control(TrayIconId, qv::type::TrayIcon, "托盘图标", 320, 16, 26, 26);
-    tray.bindings = {{2, handler_ref::TrayIconRightClick}};
+    tray.bindings = {{qv::tray_event::RightClicked, handler_ref::TrayIconRightClick}};
     tray.properties = trayProperties(assets);
     w.units.push_back(std::move(tray));
 

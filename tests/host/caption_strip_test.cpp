@@ -19,6 +19,7 @@ void PrintTo(const CaptionOutput::LookChange& l, std::ostream* o) {
 namespace {
 
 using Event = CaptionOutput::Event;
+namespace ev = qv::caption_event;
 using LookChange = CaptionOutput::LookChange;
 
 constexpr int kMin = 0, kClose = 1;
@@ -70,17 +71,17 @@ TEST(CaptionStrip, HoverFollowsThePointer) {
     CaptionStrip s = programStrip();
     CaptionOutput o = s.move(450, 10);
     EXPECT_EQ(o.looks, (std::vector<LookChange>{{kMin, look::Hover}}));
-    EXPECT_EQ(o.events, (std::vector<Event>{{8, 1}}));
+    EXPECT_EQ(o.events, (std::vector<Event>{{ev::HoverChanged, 1}}));
 
     o = s.move(480, 10);
     EXPECT_EQ(o.looks, (std::vector<LookChange>{{kMin, look::Normal}, {kClose, look::Hover}}));
-    EXPECT_EQ(o.events, (std::vector<Event>{{8, -1}, {8, 2}}));
+    EXPECT_EQ(o.events, (std::vector<Event>{{ev::HoverChanged, -1}, {ev::HoverChanged, 2}}));
 
     EXPECT_TRUE(s.move(490, 12).events.empty()); // still on the close button
 
     o = s.leave();
     EXPECT_EQ(o.looks, (std::vector<LookChange>{{kClose, look::Normal}}));
-    EXPECT_EQ(o.events, (std::vector<Event>{{8, -2}}));
+    EXPECT_EQ(o.events, (std::vector<Event>{{ev::HoverChanged, -2}}));
     EXPECT_EQ(s.hovered(), -1);
 }
 
@@ -89,12 +90,12 @@ TEST(CaptionStrip, PressAndReleaseOnCloseClosesTheWindow) {
     s.move(480, 10);
     CaptionOutput o = s.press(PointerButton::Left, 480, 10);
     EXPECT_EQ(o.looks, (std::vector<LookChange>{{kClose, look::Pressed}}));
-    EXPECT_EQ(o.events, (std::vector<Event>{{0, 2}}));
+    EXPECT_EQ(o.events, (std::vector<Event>{{ev::Pressed, 2}}));
     EXPECT_EQ(o.action, CaptionAction::None);
 
     o = s.release(PointerButton::Left, 480, 10);
     EXPECT_EQ(o.looks, (std::vector<LookChange>{{kClose, look::Hover}}));
-    EXPECT_EQ(o.events, (std::vector<Event>{{1, 2}, {2, 2}}));
+    EXPECT_EQ(o.events, (std::vector<Event>{{ev::Released, 2}, {ev::Clicked, 2}}));
     EXPECT_EQ(o.action, CaptionAction::Close);
 
     s.move(450, 10);
@@ -112,7 +113,7 @@ TEST(CaptionStrip, PressLeaveReturnReleaseDoesNothing) {
     s.move(450, 10); // back: hover, not pressed
     EXPECT_EQ(s.buttons()[kMin].look, look::Hover);
     o = s.release(PointerButton::Left, 450, 10);
-    EXPECT_EQ(o.events, (std::vector<Event>{{1, 1}}));
+    EXPECT_EQ(o.events, (std::vector<Event>{{ev::Released, 1}}));
     EXPECT_EQ(o.action, CaptionAction::None);
     EXPECT_EQ(s.buttons()[kMin].look, look::Hover);
 }
@@ -124,7 +125,7 @@ TEST(CaptionStrip, PressOnCloseReleaseOnMinimiseDoesNothing) {
     CaptionOutput o = s.move(450, 10);
     EXPECT_EQ(o.looks, (std::vector<LookChange>{{kClose, look::Normal}, {kMin, look::Hover}}));
     o = s.release(PointerButton::Left, 450, 10);
-    EXPECT_EQ(o.events, (std::vector<Event>{{1, 1}}));
+    EXPECT_EQ(o.events, (std::vector<Event>{{ev::Released, 1}}));
     EXPECT_EQ(o.action, CaptionAction::None);
     EXPECT_EQ(s.buttons()[kClose].look, look::Normal);
 }
@@ -134,13 +135,15 @@ TEST(CaptionStrip, RightButtonRaisesEventsWithoutLookOrAction) {
     s.move(480, 10);
     CaptionOutput o = s.press(PointerButton::Right, 480, 10);
     EXPECT_TRUE(o.looks.empty());
-    EXPECT_EQ(o.events, (std::vector<Event>{{4, 2}}));
+    EXPECT_EQ(o.events, (std::vector<Event>{{ev::RightPressed, 2}}));
     o = s.release(PointerButton::Right, 480, 10);
     EXPECT_TRUE(o.looks.empty());
-    EXPECT_EQ(o.events, (std::vector<Event>{{5, 2}, {6, 2}}));
+    EXPECT_EQ(o.events, (std::vector<Event>{{ev::RightReleased, 2}, {ev::RightClicked, 2}}));
     EXPECT_EQ(o.action, CaptionAction::None);
-    EXPECT_EQ(s.doublePress(PointerButton::Right, 480, 10).events, (std::vector<Event>{{7, 2}}));
-    EXPECT_EQ(s.doublePress(PointerButton::Left, 480, 10).events, (std::vector<Event>{{3, 2}}));
+    EXPECT_EQ(s.doublePress(PointerButton::Right, 480, 10).events,
+              (std::vector<Event>{{ev::RightDoublePressed, 2}}));
+    EXPECT_EQ(s.doublePress(PointerButton::Left, 480, 10).events,
+              (std::vector<Event>{{ev::DoublePressed, 2}}));
     EXPECT_EQ(s.buttons()[kClose].look, look::Hover);
 }
 

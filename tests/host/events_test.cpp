@@ -5,6 +5,7 @@
 #include "runtime/core/events.h"
 #include "runtime/core/fatal_message.h"
 #include "runtime/core/menu_model.h"
+#include "runtime/core/shortcut_keys.h"
 #include "runtime/format/bytes.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/format/window_properties.h"
@@ -121,26 +122,33 @@ TEST_F(Fixture, AMenuUnitRunsItsHandlerForAnyEventNumber) {
     EXPECT_EQ(raise(e, 0x2601000E, 0), 0);
 }
 
+// The text of the fatal error that raising an event of (window, unit) gives.
+std::string fatalOfRaising(qv::Events& e, uint32_t windowId, uint32_t unitId) {
+    qv::EventRecord r;
+    r.windowId = windowId;
+    r.unitId = unitId;
+    try {
+        e.raise(r);
+    } catch (const std::runtime_error& x) {
+        return x.what();
+    }
+    return "no fatal error";
+}
+
 TEST_F(Fixture, UnknownWindowsAndUnitsAreFatal) {
     load(standard());
     qv::Events e(windows, kHandlers, 3, host);
-    qv::EventRecord r;
-    r.windowId = 0x52010002;
-    EXPECT_THROW(
-        {
-            try {
-                e.raise(r);
-            } catch (const std::runtime_error& x) {
-                EXPECT_STREQ(x.what(), "未找到引发事件的窗口");
-                throw;
-            }
-        },
-        std::runtime_error);
-    for (uint32_t badUnit : {0x00010000u, 0x06000000u, 0x1601000Bu}) {
-        r.windowId = 0x52010001;
-        r.unitId = badUnit;
-        EXPECT_THROW(e.raise(r), std::runtime_error) << std::hex << badUnit;
-    }
+    struct Case {
+        uint32_t window, unit;
+        const char* text;
+    } const cases[] = {
+        {0x52010002, 0, "未找到引发事件的窗口"},
+        {0x52010001, 0x00010000, "未找到引发事件的窗口组件"},
+        {0x52010001, 0x06000000, "未找到引发事件的窗口组件"},
+        {0x52010001, 0x1601000B, "未找到引发事件的窗口组件"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fatalOfRaising(e, c.window, c.unit), c.text) << std::hex << c.unit;
 }
 
 TEST_F(Fixture, AUnitWithoutTypeDescriptionIsFatal) {
@@ -148,7 +156,7 @@ TEST_F(Fixture, AUnitWithoutTypeDescriptionIsFatal) {
     units.push_back(unit(0x16010009, 0x2001A)); // no description in this host
     load(units);
     qv::Events e(windows, kHandlers, 3, host);
-    EXPECT_THROW(raise(e, 0x16010009, 0), std::runtime_error);
+    EXPECT_EQ(fatalOfRaising(e, 0x52010001, 0x16010009), "引发事件的窗口组件无效");
 }
 
 TEST_F(Fixture, LinkedUnitsServeOnlyUnitsOfTheirType) {
@@ -270,6 +278,26 @@ TEST(FatalMessage, Layout) {
               "运行时出错!\r\n\r\n错误信息：载入窗口模板数据段出错!\r\n");
     EXPECT_EQ(qv::fatalMessage("x", -5), "运行时出错!\r\n\r\n错误代码：-5\r\n\r\n错误信息：x\r\n");
     EXPECT_EQ(qv::fatalMessage("", 3), "运行时出错!\r\n\r\n错误代码：3\r\n\r\n");
+    EXPECT_EQ(qv::fatalMessage("", INT32_MIN), "运行时出错!\r\n\r\n错误代码：-2147483648\r\n\r\n");
+}
+
+// The box's text is written without allocating, into a fixed buffer: a text
+// too long is cut at a whole character and the buffer stays terminated.
+TEST(FatalMessage, CutToTheBufferAtAWholeCharacter) {
+    const std::string full = qv::fatalMessage("载入", 0);
+    for (size_t capacity = 1; capacity <= full.size() + 1; ++capacity) {
+        std::string buffer(capacity + 4, '#');
+        const size_t n = qv::formatFatalMessage(buffer.data(), capacity, "载入", 0);
+        ASSERT_LT(n, capacity);
+        EXPECT_EQ(buffer[n], '\0');
+        EXPECT_EQ(buffer.substr(capacity), "####") << "wrote past the buffer";
+        EXPECT_EQ(full.compare(0, n, buffer, 0, n), 0);
+        // The cut never leaves the first byte of a double-byte character alone.
+        size_t i = 0;
+        while (i < n)
+            i += static_cast<unsigned char>(buffer[i]) >= 0x81 ? 2 : 1;
+        EXPECT_EQ(i, n);
+    }
 }
 
 TEST(WindowPlacement, CentringTruncatesTowardZero) {
@@ -330,4 +358,50 @@ TEST(WindowProperties, ShortRecords) {
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->title, "tit");
     EXPECT_EQ(cut->helpFile, "");
+}
+
+TEST(ShortcutKeys, NumbersNameTheirKeyAndModifiers) {
+    using namespace qv::shortcut_bits;
+    struct Case {
+        uint32_t number;
+        const char* name; // nullptr: no shortcut
+    } const cases[] = {
+        {0, nullptr},
+        {'A', "A"},
+        {'7' | Ctrl, "Ctrl+7"},
+        {0x74 | Shift | Alt, "Shift+Alt+F5"},
+        {0x87 | Ctrl | Shift | Alt, "Ctrl+Shift+Alt+F24"},
+        {0x2E | Ctrl, "Ctrl+Del"},
+        {0x0D, "Enter"},
+        {0xBA, nullptr},             // a key without a name in the table
+        {'A' | (1u << 19), nullptr}, // bits the table does not use
+    };
+    for (const Case& c : cases) {
+        const auto s = qv::decodeShortcut(c.number);
+        if (!c.name) {
+            EXPECT_FALSE(s) << std::hex << c.number;
+            continue;
+        }
+        ASSERT_TRUE(s) << std::hex << c.number;
+        EXPECT_EQ(s->name, c.name);
+        EXPECT_EQ(s->virtualKey, c.number & KeyMask);
+    }
+}
+
+TEST_F(Fixture, AcceleratorsComeFromEveryShownRowWithAShortcut) {
+    auto units = standard();
+    for (auto& u : units)
+        if (u.id == 0x2601000F)
+            u.shortcut = 0x74 | qv::shortcut_bits::Ctrl; // 访问官网: Ctrl+F5
+        else if (u.id == 0x26010010)
+            u.shortcut = 'Q'; // 退出: Q
+    load(units);
+    const auto entries = qv::acceleratorEntries(qv::menuBarModel(windows[0]));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].flags, 0x01 | 0x08); // virtual key, Ctrl
+    EXPECT_EQ(entries[0].key, 0x74);
+    EXPECT_EQ(entries[0].commandId, 20002);
+    EXPECT_EQ(entries[1].flags, 0x01);
+    EXPECT_EQ(entries[1].key, 'Q');
+    EXPECT_EQ(entries[1].commandId, 20003);
 }

@@ -4,6 +4,7 @@
 #include "runtime/format/bytes.h"
 #include "runtime/format/template.h"
 #include "runtime/format/unit_id.h"
+#include "runtime/format/window_properties.h"
 #include "shell/window/main_window.h"
 
 namespace {
@@ -42,26 +43,88 @@ uint32_t u32At(const std::vector<uint8_t>& b, size_t at) {
 
 } // namespace
 
+// Where the template's header keeps what, as the program stores it.
+namespace at {
+constexpr size_t WindowTableSize = 0; // 8 per window
+constexpr size_t WindowId = 4;        // the one window's UnitId
+constexpr size_t WindowSlot = 8;      // run time, ignored by the reader
+constexpr size_t WindowNumber1 = 12;
+constexpr size_t WindowNumber2 = 16;
+constexpr size_t UnitCount = 28;
+constexpr size_t TableBytes = 32;    // the unit table's byte count
+constexpr size_t UnitIds = 36;       // 8 UnitIds
+constexpr size_t RecordOffsets = 68; // 8 record offsets, counted from the end of this list
+} // namespace at
+
 TEST(WindowTemplate, ProgramTemplateIsByteExact) {
     const auto& t = programTemplate();
     ASSERT_EQ(t.size(), 122014u);
-    EXPECT_EQ(u32At(t, 0), 8u);
-    EXPECT_EQ(u32At(t, 4), 0x52010001u);
-    EXPECT_EQ(u32At(t, 12), 0x00C09F10u);
-    EXPECT_EQ(u32At(t, 16), 0x19010007u);
-    EXPECT_EQ(u32At(t, 28), 8u);
-    EXPECT_EQ(u32At(t, 32), 121978u);
-    const uint32_t ids[] = {0x06010000, 0x2601000D, 0x2601000E, 0x2601000F,
-                            0x26010010, 0x1601000A, 0x16010009, 0x16010002};
-    const uint32_t offsets[] = {0, 4529, 4600, 4671, 4742, 4809, 9242, 9446};
-    const size_t countAt[] = {100, 4629, 4700, 4771, 4842, 4909, 9342, 9546};
-    const uint32_t lengths[] = {4525, 67, 67, 67, 63, 4429, 200, 112464};
-    for (int i = 0; i < 8; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(u32At(t, 36 + 4 * i), ids[i]);
-        EXPECT_EQ(u32At(t, 68 + 4 * i), offsets[i]);
-        EXPECT_EQ(u32At(t, countAt[i]), lengths[i]);
+    EXPECT_EQ(u32At(t, at::WindowTableSize), 8u);
+    EXPECT_EQ(u32At(t, at::WindowId), 0x52010001u);
+    EXPECT_EQ(u32At(t, at::WindowNumber1), 0x00C09F10u);
+    EXPECT_EQ(u32At(t, at::WindowNumber2), 0x19010007u);
+    EXPECT_EQ(u32At(t, at::UnitCount), 8u);
+    EXPECT_EQ(u32At(t, at::TableBytes), 121978u);
+    struct Unit {
+        const char* name;
+        uint32_t id;
+        uint32_t recordOffset; // counted from the end of the offset list
+        size_t countAt;        // where the record's byte count stands in the template
+        uint32_t length;       // the record's byte count
+    } const units[] = {
+        {"the window's own unit", 0x06010000, 0, 100, 4525},
+        {"menu 托盘菜单", 0x2601000D, 4529, 4629, 67},
+        {"menu 岚舟匣V2", 0x2601000E, 4600, 4700, 67},
+        {"menu 访问官网", 0x2601000F, 4671, 4771, 67},
+        {"menu 退出", 0x26010010, 4742, 4842, 63},
+        {"tray icon", 0x1601000A, 4809, 4909, 4429},
+        {"web view", 0x16010009, 9242, 9342, 200},
+        {"skin", 0x16010002, 9446, 9546, 112464},
+    };
+    for (size_t i = 0; i < std::size(units); ++i) {
+        SCOPED_TRACE(units[i].name);
+        EXPECT_EQ(u32At(t, at::UnitIds + 4 * i), units[i].id);
+        EXPECT_EQ(u32At(t, at::RecordOffsets + 4 * i), units[i].recordOffset);
+        EXPECT_EQ(u32At(t, units[i].countAt), units[i].length);
     }
+}
+
+// The window unit's own property record, decoded, field by field as stored.
+TEST(WindowTemplate, TheWindowsPropertiesHoldEveryStoredValue) {
+    const auto& t = programTemplate();
+    auto windows = qv::readTemplate(t.data(), t.size());
+    ASSERT_TRUE(windows);
+    const std::string_view data = (*windows)[0].units[0].properties;
+    const auto p = qv::readWindowProperties(data.data(), data.size());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->formatVersion, 6);
+    EXPECT_EQ(p->borderStyle, qv::border_style::Fixed);
+    EXPECT_EQ(p->backPictureMode, qv::back_picture_mode::Tiled);
+    EXPECT_EQ(p->backColor, qv::kSystemBackColor);
+    EXPECT_EQ(p->maximizeButton, 0);
+    EXPECT_EQ(p->minimizeButton, 1);
+    EXPECT_EQ(p->controlBox, 1);
+    EXPECT_EQ(p->startPosition, qv::start_position::Centred);
+    EXPECT_EQ(p->movable, 1);
+    EXPECT_EQ(p->musicPlayMode, 0);
+    EXPECT_EQ(p->enterMovesFocus, 0);
+    EXPECT_EQ(p->escCloses, 0);
+    EXPECT_EQ(p->f1OpensHelp, 0);
+    EXPECT_EQ(p->helpContext, 0);
+    EXPECT_EQ(p->showInTaskbar, 1);
+    EXPECT_EQ(p->dragAnywhere, 0);
+    EXPECT_EQ(p->shape, qv::window_shape::Rectangle);
+    EXPECT_EQ(p->alwaysOnTop, 0);
+    EXPECT_EQ(p->keepTitleActive, 0);
+    EXPECT_EQ(p->windowClassName, "");
+    EXPECT_EQ(p->backPicture, "");
+    EXPECT_EQ(p->icon.size(), 4286u);
+    EXPECT_EQ(p->icon, asset("quelvar.ico"));
+    EXPECT_EQ(p->backMusic, "");
+    EXPECT_EQ(p->title.size(), 28u);
+    EXPECT_EQ(p->title, "岚舟匣Quelvar 随机密码生成器");
+    EXPECT_EQ(p->helpFile, "");
+    EXPECT_EQ(data.size(), 4414u);
 }
 
 TEST(WindowTemplate, ReadsBackEveryStoredValue) {
@@ -131,7 +194,7 @@ TEST(WindowTemplate, EveryTemplateCutShortFails) {
 
 TEST(WindowTemplate, WindowSlotIsIgnored) {
     std::vector<uint8_t> t = programTemplate();
-    t[8] ^= 0xFF;
+    t[at::WindowSlot] ^= 0xFF;
     auto windows = qv::readTemplate(t.data(), t.size());
     ASSERT_TRUE(windows);
     EXPECT_EQ((*windows)[0].id, 0x52010001u);
@@ -139,8 +202,9 @@ TEST(WindowTemplate, WindowSlotIsIgnored) {
 
 TEST(WindowTemplate, RecordOffsetOutsideTheTableFails) {
     std::vector<uint8_t> t = programTemplate();
-    t[68 + 4 * 7] = 0xFF; // the skin's record offset
-    t[68 + 4 * 7 + 3] = 0x7F;
+    const size_t skinOffset = at::RecordOffsets + 4 * 7;
+    t[skinOffset] = 0xFF;
+    t[skinOffset + 3] = 0x7F;
     EXPECT_FALSE(qv::readTemplate(t.data(), t.size()));
 }
 

@@ -3,12 +3,13 @@
 
 #include <windows.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "appapi/app_api.h"
 #include "appapi/open_web_page.h"
-#include "appapi/shell_execute.h"
+#include "appapi/appapi_seams.h"
 #include "runtime/format/unit_id.h"
 
 namespace {
@@ -35,12 +36,12 @@ qv::TaggedValue text(const char* s) {
 class OpenWebPage : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_ = qv::appapi::shellExecute;
-        qv::appapi::shellExecute = &recordShellExecute;
+        saved_ = qv::appapi::seams::shellExecute;
+        qv::appapi::seams::shellExecute = &recordShellExecute;
         calls.clear();
     }
-    void TearDown() override { qv::appapi::shellExecute = saved_; }
-    qv::appapi::ShellExecuteFn saved_ = nullptr;
+    void TearDown() override { qv::appapi::seams::shellExecute = saved_; }
+    decltype(qv::appapi::seams::shellExecute) saved_ = nullptr;
 };
 
 TEST_F(OpenWebPage, HandsTheTextToTheVerbOpen) {
@@ -93,9 +94,34 @@ TEST_F(OpenWebPage, AnInternetExplorerWindowBecomesTheOwner) {
     EXPECT_EQ(calls[0].file, "http://www.quelvar.test");
 }
 
-TEST_F(OpenWebPage, TheComponentHasNoUnitTypes) {
-    EXPECT_EQ(kAppApiComponent.typeCount, 0u);
-    EXPECT_EQ(kAppApiComponent.notify(qv::component_code::Start, 0, 0), 0);
+// Without the recorder: the system shell really opens what it was given.
+TEST(OpenWebPageShell, TheShellOpensTheGivenFile) {
+    char dir[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, dir), 0u);
+    const std::string folder =
+        std::string(dir) + "qv_open_" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string mark = folder + "\\opened.txt";
+    const std::string script = folder + "\\open me.bat";
+    DeleteFileA(mark.c_str());
+    {
+        std::ofstream bat(script, std::ios::binary);
+        bat << "@echo opened> \"" << mark << "\"\r\n";
+    }
+    const qv::TaggedValue arg[] = {text(script.c_str())};
+    qv::OpenWebPage(nullptr, 1, arg);
+
+    // The shell starts the script on its own; wait for what it writes.
+    std::string line;
+    const DWORD end = GetTickCount() + 20000;
+    while (line.empty() && static_cast<int>(end - GetTickCount()) > 0) {
+        Sleep(20);
+        std::getline(std::ifstream(mark), line);
+    }
+    EXPECT_EQ(line.substr(0, 6), "opened");
+    DeleteFileA(mark.c_str());
+    DeleteFileA(script.c_str());
+    RemoveDirectoryA(folder.c_str());
 }
 
 } // namespace

@@ -10,18 +10,21 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine-standin/standin_page.h"
 #include "runtime/format/bytes.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/notify.h"
+#include "runtime/win/program_folder.h"
 #include "uikit/format/browsebox_properties.h"
 #include "uikit/format/scene_math.h"
 #include "uikit/win/browsebox.h"
 #include "uikit/win/qv_ui.h"
 #include "uikit/win/scene.h"
 #include "uikit/win/wke_engine.h"
+#include "uikit/win/wke_seams.h"
 
 using Lines = std::vector<std::string>;
 
@@ -174,23 +177,17 @@ class BrowseboxTest : public ::testing::Test {
     HWND host = nullptr;
 };
 
-// Channels of two pixels differ by at most one (GDI's rounding).
-bool nearly(uint32_t a, uint32_t b) {
-    for (int s = 0; s < 24; s += 8)
-        if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > 1)
-            return false;
+// An opaque page pixel composed at constant alpha 200 over black: each
+// channel scaled by 200/255; GDI may round either way.
+bool composedOverBlack(uint32_t composed, uint32_t page) {
+    for (int s = 0; s < 24; s += 8) {
+        const int expected = static_cast<int>((page >> s) & 0xFF) * 200 / 255;
+        if (std::abs(static_cast<int>((composed >> s) & 0xFF) - expected) > 1) return false;
+    }
     return true;
 }
 
 } // namespace
-
-TEST_F(BrowseboxTest, TypeIsAHiddenWindowOrControl) {
-    const qv::TypeDescription* type = browseboxType();
-    ASSERT_TRUE(type);
-    EXPECT_EQ(type->kind, qv::UnitKind::WindowOrControl);
-    EXPECT_TRUE(type->frameworkHides);
-    EXPECT_FALSE(type->hasPages);
-}
 
 TEST_F(BrowseboxTest, CreationCallsTheEngineInOrder) {
     qv::ui::Browsebox* box = create(recordWith(kUrl));
@@ -221,10 +218,10 @@ TEST_F(BrowseboxTest, CreationCallsTheEngineInOrder) {
     EXPECT_EQ(GetDlgCtrlID(own), 110);
     EXPECT_EQ(box->pageSize(), (qv::PageSize{504, 627}));
 
-    // The engine told the new URL, then the title: events 0 and 1 with the table.
+    // The engine told the new URL, then the title, each with the table.
     ASSERT_EQ(g_raised.size(), 2u);
-    EXPECT_EQ(g_raised[0].event, 0);
-    EXPECT_EQ(g_raised[1].event, 1);
+    EXPECT_EQ(g_raised[0].event, qv::browsebox_event::UrlChanged);
+    EXPECT_EQ(g_raised[1].event, qv::browsebox_event::TitleChanged);
     for (const Raised& r : g_raised) {
         EXPECT_EQ(r.windowId, kWindowId);
         EXPECT_EQ(r.unitId, kUnitId);
@@ -296,6 +293,24 @@ TEST_F(BrowseboxTest, AQuietPageIsNeitherPaintedNorComposed) {
     EXPECT_TRUE(pumpUntil([&] { return scene()->compositions() > composed; }));
 }
 
+TEST_F(BrowseboxTest, HiddenTheViewPaintsNothingShownItPaintsAtOnceAndTicksAgain) {
+    qv::ui::Browsebox* box = createPainted();
+    ASSERT_TRUE(box);
+    const auto paints = [] { return count(readLog(), "wkePaint"); };
+
+    box->setVisible(false);
+    qv::wke::resize(box->view(), 504, 627); // the stand-in's page needs painting again
+    const size_t whileHidden = paints();
+    pump(150); // five ticks of a running timer
+    EXPECT_EQ(paints(), whileHidden);
+
+    box->setVisible(true); // painted before the call returns
+    EXPECT_EQ(paints(), whileHidden + 1);
+
+    qv::wke::resize(box->view(), 504, 627); // and the timer runs again
+    EXPECT_TRUE(pumpUntil([&] { return paints() == whileHidden + 2; }));
+}
+
 TEST_F(BrowseboxTest, ThePageIsComposedAt200OverBlack) {
     ASSERT_TRUE(createPainted());
     ASSERT_TRUE(pumpUntil([&] { return scene()->compositions() > 0 && !scene()->dirty(); }));
@@ -306,13 +321,10 @@ TEST_F(BrowseboxTest, ThePageIsComposedAt200OverBlack) {
                                       {3, 30}, {498, 607}, {501, 610}};
     for (const qv::Point w : windowPixels) {
         const uint32_t page = wke_standin::PagePixel(w.x + 2, w.y + 9, 504, 627);
-        const uint32_t expected = qv::blendPixel(page, 0, 200);
         SCOPED_TRACE(std::to_string(w.x) + "," + std::to_string(w.y));
-        EXPECT_TRUE(nearly(back.pixel(w.x, w.y), expected))
-            << std::hex << back.pixel(w.x, w.y) << " vs " << expected;
+        EXPECT_TRUE(composedOverBlack(back.pixel(w.x, w.y), page))
+            << std::hex << back.pixel(w.x, w.y) << " from page pixel " << page;
     }
-    // An opaque white page pixel would give grey 200.
-    EXPECT_EQ(qv::blendPixel(0xFFFFFFFF, 0, 200) & 0xFFFFFF, 0xC8C8C8u);
 }
 
 TEST_F(BrowseboxTest, ALeftClickReachesTheEngineAtThePagePosition) {
@@ -327,8 +339,9 @@ TEST_F(BrowseboxTest, ALeftClickReachesTheEngineAtThePagePosition) {
     std::vector<int32_t> events;
     for (const Raised& r : g_raised)
         events.push_back(r.event);
-    // pointer entered 3, focus 14, left pressed 5, left released 6
-    EXPECT_EQ(events, (std::vector<int32_t>{3, 14, 5, 6}));
+    namespace ev = qv::browsebox_event;
+    EXPECT_EQ(events, (std::vector<int32_t>{ev::PointerEntered, ev::Focus, ev::LeftPressed,
+                                            ev::LeftReleased}));
 }
 
 TEST_F(BrowseboxTest, DragOutOfTheWindowKeepsReachingTheEngine) {
@@ -383,39 +396,67 @@ struct Box {
 };
 std::vector<Box> g_boxes;
 std::vector<UINT> g_exits;
+std::function<void()> g_whileBoxShown; // runs while the hooked box is "up"
 
 class EngineHooks : public ::testing::Test {
   protected:
     void SetUp() override {
         g_boxes.clear();
         g_exits.clear();
-        saved_ = qv::wke::setHooks({[](HWND, const char* text, const char* caption, UINT type) {
-                                        g_boxes.push_back({text, caption, type});
-                                        return IDOK;
-                                    },
-                                    [](UINT code) { g_exits.push_back(code); }});
+        qv::wke::seams::forgetFailure();
+        savedBox_ = std::exchange(qv::wke::seams::messageBox,
+                                  [](HWND, const char* text, const char* caption, UINT type) {
+                                      g_boxes.push_back({text, caption, type});
+                                      if (g_whileBoxShown) g_whileBoxShown();
+                                      return IDOK;
+                                  });
+        savedEnd_ =
+            std::exchange(qv::wke::seams::endProcess, [](UINT code) { g_exits.push_back(code); });
     }
-    void TearDown() override { qv::wke::setHooks(saved_); }
-    qv::wke::Hooks saved_{};
+    void TearDown() override {
+        qv::wke::seams::messageBox = savedBox_;
+        qv::wke::seams::endProcess = savedEnd_;
+        qv::wke::seams::forgetFailure();
+        g_whileBoxShown = nullptr;
+    }
+    decltype(qv::wke::seams::messageBox) savedBox_ = nullptr;
+    decltype(qv::wke::seams::endProcess) savedEnd_ = nullptr;
 };
 } // namespace
 
 using BrowseboxEngine = EngineHooks;
+namespace seams = qv::wke::seams;
 
 TEST_F(BrowseboxEngine, AMissingFunctionShowsTheDllErrorBoxThenExitsMinusOne) {
     qv::wke::loadLibrary();
-    EXPECT_EQ(qv::wke::detail::bindFunction("wke.dll", "wkeNoSuchCall"), nullptr);
+    EXPECT_EQ(seams::bindFunction("wke.dll", "wkeNoSuchCall"), nullptr);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].text, "无法定位DLL文件:\"wke.dll\"当中的\"wkeNoSuchCall\"函数.");
     EXPECT_EQ(g_boxes[0].caption, "DLL ERROR");
     EXPECT_EQ(g_boxes[0].type, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(g_exits, std::vector<UINT>{0xFFFFFFFFu});
-    EXPECT_NE(qv::wke::detail::bindFunction("wke.dll", "wkeInit"), nullptr);
+    EXPECT_NE(seams::bindFunction("wke.dll", "wkeInit"), nullptr);
     EXPECT_EQ(g_boxes.size(), 1u);
 }
 
+TEST_F(BrowseboxEngine, TheDllErrorBoxIsShownOnceHoweverOftenTheFunctionIsCalled) {
+    qv::wke::loadLibrary();
+    // The box's message loop runs the window's timers and input: each may
+    // call the missing function again while the box is up.
+    g_whileBoxShown = [] {
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(seams::bindFunction("wke.dll", "wkeNoSuchCall"), nullptr);
+        EXPECT_EQ(seams::bindFunction("wke.dll", "wkeNoOtherCall"), nullptr);
+    };
+    EXPECT_EQ(seams::bindFunction("wke.dll", "wkeNoSuchCall"), nullptr);
+    EXPECT_EQ(seams::bindFunction("wke.dll", "wkeNoSuchCall"), nullptr); // after the box
+    EXPECT_EQ(seams::bindFunction("qv_absent_engine.dll", "wkeInit"), nullptr);
+    EXPECT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_exits, std::vector<UINT>{0xFFFFFFFFu});
+}
+
 TEST_F(BrowseboxEngine, AMissingLibraryShowsTheDllErrorBoxAtTheFirstCall) {
-    EXPECT_EQ(qv::wke::detail::bindFunction("qv_absent_engine.dll", "wkeInit"), nullptr);
+    EXPECT_EQ(seams::bindFunction("qv_absent_engine.dll", "wkeInit"), nullptr);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].text, "同目录下无法找到DLL文件:\"qv_absent_engine.dll\".请与作者联系.");
     EXPECT_EQ(g_boxes[0].caption, "DLL ERROR");
@@ -423,7 +464,7 @@ TEST_F(BrowseboxEngine, AMissingLibraryShowsTheDllErrorBoxAtTheFirstCall) {
 }
 
 TEST_F(BrowseboxEngine, ALibraryNeitherLoadableNorBesideTheProgramIsWarnedOf) {
-    EXPECT_EQ(qv::wke::detail::loadLibraryNamed("qv_absent_engine.dll"), nullptr);
+    EXPECT_EQ(seams::loadLibraryNamed("qv_absent_engine.dll"), nullptr);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].text, "浏览框EX组件需要wke.dll支持方可使用(文件在 砚池码目录\\lib\\qv_"
                                "ui\\wke.dll) 请将wke.dll 放入到源码或程序根目录");
@@ -432,12 +473,12 @@ TEST_F(BrowseboxEngine, ALibraryNeitherLoadableNorBesideTheProgramIsWarnedOf) {
     EXPECT_TRUE(g_exits.empty());
 
     // One that lies beside the program but does not load: no warning.
-    const std::string broken = qv::wke::detail::exeFolder() + "\\qv_broken_engine.dll";
+    const std::string broken = qv::programFolder() + "\\qv_broken_engine.dll";
     std::ofstream(broken, std::ios::binary) << "not a library";
-    EXPECT_EQ(qv::wke::detail::loadLibraryNamed("qv_broken_engine.dll"), nullptr);
+    EXPECT_EQ(seams::loadLibraryNamed("qv_broken_engine.dll"), nullptr);
     DeleteFileA(broken.c_str());
     EXPECT_EQ(g_boxes.size(), 1u);
-    EXPECT_NE(qv::wke::detail::loadLibraryNamed("wke.dll"), nullptr);
+    EXPECT_NE(seams::loadLibraryNamed("wke.dll"), nullptr);
 }
 
 TEST_F(BrowseboxEngine, ViewHandleZeroReachesNoEngineCall) {

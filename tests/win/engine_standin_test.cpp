@@ -13,6 +13,7 @@
 
 #include "engine-standin/standin_log.h"
 #include "engine-standin/standin_page.h"
+#include "runtime/win/program_folder.h"
 
 namespace {
 
@@ -58,13 +59,6 @@ const char* const kExports[] = {
     "wkeFocus",
     "wkeUnfocus",
 };
-
-std::string ExeFolder() {
-    char path[MAX_PATH] = {};
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s(path, n);
-    return s.substr(0, s.find_last_of('\\') + 1);
-}
 
 template <class F> F Lookup(HMODULE module, const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
@@ -117,7 +111,7 @@ struct Engine {
 
 // The stand-in beside this program, loaded once and kept, like the view does.
 Engine& Wke() {
-    static Engine engine(LoadLibraryA((ExeFolder() + "wke.dll").c_str()));
+    static Engine engine(LoadLibraryA((qv::programFolder() + "\\wke.dll").c_str()));
     return engine;
 }
 
@@ -453,8 +447,8 @@ TEST_F(EngineStandin, NullAndUnknownViewsAreHarmless) {
 }
 
 TEST_F(EngineStandin, VariantWithoutKeyPressExportsEverythingElse) {
-    HMODULE lacking =
-        LoadLibraryA((ExeFolder() + wke_standin::kNoKeyPressFolder + "\\wke.dll").c_str());
+    HMODULE lacking = LoadLibraryA(
+        (qv::programFolder() + "\\" + wke_standin::kNoKeyPressFolder + "\\wke.dll").c_str());
     ASSERT_NE(lacking, nullptr);
     ASSERT_NE(lacking, e.module) << "a library of its own";
     for (const char* name : kExports) {

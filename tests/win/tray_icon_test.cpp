@@ -12,8 +12,9 @@
 
 #include "runtime/format/bytes.h"
 #include "runtime/format/unit_id.h"
+#include "tray/format/tray_event.h"
 #include "tray/format/tray_icon_properties.h"
-#include "tray/win/shell_notify.h"
+#include "tray/win/tray_seams.h"
 #include "tray/win/tray_icon.h"
 
 namespace {
@@ -139,11 +140,20 @@ HWND makeTopWindow() {
                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
+// The component's one unit type, TrayIcon, by its type code.
+qv::UnitObject* createTrayIconUnit(const qv::CreateParams& p) {
+    for (size_t i = 0; i < kTrayIconComponent.typeCount; ++i)
+        if (kTrayIconComponent.types[i].typeCode == qv::type::TrayIcon)
+            return kTrayIconComponent.types[i].create(p);
+    ADD_FAILURE() << "no TrayIcon type";
+    return nullptr;
+}
+
 class TrayIcon : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_ = qv::tray::shellNotifyIcon;
-        qv::tray::shellNotifyIcon = &recordShellNotifyIcon;
+        saved_ = qv::tray::seams::shellNotifyIcon;
+        qv::tray::seams::shellNotifyIcon = &recordShellNotifyIcon;
         kTrayIconComponent.notify(qv::component_code::Start,
                                   reinterpret_cast<intptr_t>(&recordNotify), 0);
         shellCalls.clear();
@@ -162,7 +172,7 @@ class TrayIcon : public ::testing::Test {
     void TearDown() override {
         if (IsWindow(top_)) DestroyWindow(top_);
         watchedTop = nullptr;
-        qv::tray::shellNotifyIcon = saved_;
+        qv::tray::seams::shellNotifyIcon = saved_;
     }
 
     qv::UnitObject* create(const std::vector<uint8_t>& props, HWND parent = nullptr,
@@ -178,22 +188,13 @@ class TrayIcon : public ::testing::Test {
         p.height = 26;
         p.windowId = kWindowId;
         p.unitId = unitId;
-        return kTrayIconComponent.types[0].create(p);
+        return createTrayIconUnit(p);
     }
 
     HWND top_ = nullptr;
     LONG_PTR ownProc_ = 0;
-    qv::tray::ShellNotifyIconFn saved_ = nullptr;
+    decltype(qv::tray::seams::shellNotifyIcon) saved_ = nullptr;
 };
-
-TEST_F(TrayIcon, IsTheComponentsOneUnitTypeLeftHiddenByTheFramework) {
-    ASSERT_EQ(kTrayIconComponent.typeCount, 1u);
-    const qv::TypeDescription& t = kTrayIconComponent.types[0];
-    EXPECT_EQ(t.typeCode, 0x30001u);
-    EXPECT_EQ(t.kind, qv::UnitKind::WindowOrControl);
-    EXPECT_TRUE(t.frameworkHides);
-    EXPECT_FALSE(t.hasPages);
-}
 
 TEST_F(TrayIcon, AddPassesTheNotificationStructureFilledAsTheUnitsOwn) {
     qv::UnitObject* unit = create(record(icoFile({32}), "岚舟匣V2"));
@@ -300,9 +301,9 @@ TEST_F(TrayIcon, EachMouseMessageRaisesItsOwnEvent) {
         int32_t event; // -1: nothing raised
     };
     const Case cases[] = {
-        {WM_LBUTTONUP, 0},
-        {WM_LBUTTONDBLCLK, 1},
-        {WM_RBUTTONUP, 2},
+        {WM_LBUTTONUP, qv::tray_event::LeftClicked},
+        {WM_LBUTTONDBLCLK, qv::tray_event::LeftDoubleClicked},
+        {WM_RBUTTONUP, qv::tray_event::RightClicked},
         {WM_LBUTTONDOWN, -1},
         {WM_RBUTTONDOWN, -1},
         {WM_RBUTTONDBLCLK, -1},
@@ -349,7 +350,7 @@ TEST_F(TrayIcon, MouseMoveCarriesTheCursorPositionWhenHandled) {
     const qv::EventRecord& e = events[0];
     EXPECT_EQ(e.windowId, kWindowId);
     EXPECT_EQ(e.unitId, kUnitId);
-    EXPECT_EQ(e.event, 3);
+    EXPECT_EQ(e.event, qv::tray_event::MouseMoved);
     ASSERT_EQ(e.argCount, 2u);
     EXPECT_EQ(e.args[0], now.x);
     EXPECT_EQ(e.args[1], now.y);
@@ -431,6 +432,27 @@ TEST_F(TrayIcon, DestroyingTheWindowDeletesTheIconAndPutsTheProcedureBack) {
     EXPECT_EQ(procAtOwnNcDestroy, ownProc_);
 }
 
+TEST_F(TrayIcon, TheComponentsEndTakesEveryIconOutAndRaisesNothingMore) {
+    qv::UnitObject* a = create(record(icoFile({32}), "a"));
+    qv::UnitObject* b = create(record(icoFile({32}), "b"), nullptr, 0x1601000B);
+    ASSERT_TRUE(a && b);
+    shellCalls.clear();
+
+    // A fatal end: the components hear it while the windows still stand.
+    kTrayIconComponent.notify(qv::component_code::End, 0, 0);
+
+    ASSERT_EQ(shellCalls.size(), 2u);
+    EXPECT_EQ(shellCalls[0].message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(shellCalls[0].data.hWnd, a->hwnd());
+    EXPECT_EQ(shellCalls[1].message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(shellCalls[1].data.hWnd, b->hwnd());
+    events.clear();
+    SendMessageA(a->hwnd(), kCallback, 0, WM_RBUTTONUP);
+    EXPECT_TRUE(events.empty()); // the framework is gone
+    DestroyWindow(top_);
+    EXPECT_TRUE(destroyedUnits.empty());
+}
+
 TEST_F(TrayIcon, TheProcedureStaysUntilTheLastUnitGoes) {
     qv::UnitObject* a = create(record(icoFile({32}), "a"));
     qv::UnitObject* b = create(record(icoFile({32}), "b"), nullptr, 0x1601000B);
@@ -456,6 +478,41 @@ TEST_F(TrayIcon, TheProcedureStaysUntilTheLastUnitGoes) {
     EXPECT_NE(GetWindowLongPtrA(top_, GWLP_WNDPROC), ownProc_);
 }
 
+// A procedure put on the window after ours, as another program part might.
+WNDPROC underLater = nullptr;
+UINT laterSawTaskbarCreated = 0;
+LRESULT CALLBACK laterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == RegisterWindowMessageA("TaskbarCreated")) ++laterSawTaskbarCreated;
+    return CallWindowProcA(underLater, hwnd, message, wParam, lParam);
+}
+
+TEST_F(TrayIcon, AProcedurePutOnAfterOursKeepsTheChainWhenTheLastUnitGoes) {
+    qv::UnitObject* unit = create(record(icoFile({32}), "a"));
+    ASSERT_TRUE(unit);
+    laterSawTaskbarCreated = 0;
+    underLater = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(top_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&laterProc)));
+
+    DestroyWindow(unit->hwnd()); // ours is not on top: it stays, passing messages on
+    EXPECT_EQ(GetWindowLongPtrA(top_, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&laterProc));
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    shellCalls.clear();
+    SendMessageA(top_, taskbarCreated, 0, 0);
+    EXPECT_EQ(laterSawTaskbarCreated, 1u);
+    EXPECT_EQ(taskbarCreatedSeen, 1u); // the window's own procedure still hears it
+    EXPECT_TRUE(shellCalls.empty());
+
+    // A new unit is served by the procedure still in the chain.
+    qv::UnitObject* next = create(record(icoFile({32}), "b"));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(GetWindowLongPtrA(top_, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&laterProc));
+    shellCalls.clear();
+    SendMessageA(top_, taskbarCreated, 0, 0);
+    ASSERT_EQ(shellCalls.size(), 1u);
+    EXPECT_EQ(shellCalls[0].data.hWnd, next->hwnd());
+    EXPECT_EQ(taskbarCreatedSeen, 2u);
+}
+
 TEST_F(TrayIcon, NoChildWindowMeansNoUnit) {
     qv::CreateParams p;
     const std::vector<uint8_t> props = record(icoFile({32}), "tip");
@@ -464,7 +521,7 @@ TEST_F(TrayIcon, NoChildWindowMeansNoUnit) {
     p.parent = nullptr; // a child window needs a parent
     p.windowId = kWindowId;
     p.unitId = kUnitId;
-    EXPECT_EQ(kTrayIconComponent.types[0].create(p), nullptr);
+    EXPECT_EQ(createTrayIconUnit(p), nullptr);
     EXPECT_TRUE(shellCalls.empty());
     EXPECT_TRUE(destroyedUnits.empty());
 

@@ -147,7 +147,13 @@ TEST_F(WindowExSkinTest, KeysAndImeCharactersGoToTheFocusedElementOnly) {
     SendMessageA(host, WM_KEYDOWN, 'A', 0);
     SendMessageA(host, WM_IME_CHAR, 0xC4E3, 0); // "你" in GBK, lead byte high
     EXPECT_EQ(child.keys, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, 'A'}}));
-    EXPECT_EQ(child.ime, L"\u4F60");
+    // An ANSI window's WM_IME_CHAR carries the active code page's bytes: "你"
+    // under code page 936, whatever they make elsewhere.
+    const char bytes[] = {'\xC4', '\xE3'};
+    wchar_t wide[2] = {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, bytes, 2, wide, 2);
+    EXPECT_EQ(child.ime, std::wstring(wide, n > 0 ? n : 0));
+    if (GetACP() == 936) EXPECT_EQ(child.ime, L"\u4F60");
     EXPECT_EQ(hostSaw(WM_KEYDOWN), 0u);
     EXPECT_EQ(hostSaw(WM_IME_CHAR), 0u);
     scene->remove(&child);

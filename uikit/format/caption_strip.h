@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "uikit/format/kit_events.h"
 #include "uikit/format/material_pack.h"
 
 namespace qv {
@@ -16,21 +17,6 @@ constexpr int Hover = 2;
 constexpr int Pressed = 3;
 constexpr int Disabled = 4;
 } // namespace look
-
-// Events of the skin unit raised by the strip; the argument is the button's
-// position counted from 1 (for HoverChanged: minus the position left, or the
-// position entered).
-namespace caption_event {
-constexpr int32_t Pressed = 0;
-constexpr int32_t Released = 1;
-constexpr int32_t Clicked = 2;
-constexpr int32_t DoublePressed = 3;
-constexpr int32_t RightPressed = 4;
-constexpr int32_t RightReleased = 5;
-constexpr int32_t RightClicked = 6;
-constexpr int32_t RightDoublePressed = 7;
-constexpr int32_t HoverChanged = 8;
-} // namespace caption_event
 
 // Built-in actions, by button code.
 enum class CaptionAction : int32_t { None = 0, Close = -1, ToggleMaximize = -2, Minimize = -3 };

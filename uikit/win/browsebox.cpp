@@ -1,4 +1,3 @@
-#include "uikit/win/unit_window.h"
 #include "uikit/win/browsebox.h"
 
 #include <algorithm>
@@ -6,7 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/win/wide_text.h"
+#include "runtime/win/window_object.h"
 #include "uikit/win/qv_ui.h"
+#include "uikit/win/unit_window.h"
 
 namespace qv::ui {
 
@@ -24,16 +26,6 @@ bool keyDown(int virtualKey) {
     return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
 }
 
-std::wstring toWide(std::string_view ansi) {
-    const std::string text(ansi); // terminated
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (n <= 1) return {};
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), n);
-    wide.resize(static_cast<size_t>(n) - 1);
-    return wide;
-}
-
 } // namespace
 
 UnitObject* Browsebox::create(const CreateParams& params) {
@@ -48,7 +40,7 @@ UnitObject* Browsebox::create(const CreateParams& params) {
 
 Browsebox::Browsebox(HWND hwnd, const CreateParams& params)
     : hwnd_(hwnd), windowId_(params.windowId), unitId_(params.unitId) {
-    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    bindWindowObject(hwnd_, kClassName, this);
 }
 
 Browsebox::~Browsebox() {
@@ -65,6 +57,7 @@ void Browsebox::start(const CreateParams& params) {
     wke::globalExec(view_);
     wke::setTransparent(view_, props.transparentBackground != 0);
     wke::setCookieEnabled(view_, props.cookiesEnabled != 0);
+    // Both are stored in tenths: 100 is a volume of 10.0, 9 a zoom of 90 %.
     wke::setMediaVolume(view_, static_cast<float>(props.mediaVolume) / 10.0f);
     wke::setZoomFactor(view_, static_cast<float>(props.zoom) / 10.0f);
 
@@ -89,7 +82,7 @@ void Browsebox::start(const CreateParams& params) {
 
 void Browsebox::load(const BrowseboxExProperties& props) {
     if (!props.address.empty()) {
-        const std::wstring address = toWide(props.address);
+        const std::wstring address = wideFromGbk(props.address);
         if (GetFileAttributesW(address.c_str()) != INVALID_FILE_ATTRIBUTES)
             wke::loadFileW(view_, address.c_str());
         else
@@ -294,11 +287,11 @@ void __cdecl Browsebox::urlChanged(const wke::ClientHandler* table, const void* 
 }
 
 LRESULT CALLBACK Browsebox::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* box = reinterpret_cast<Browsebox*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* box = windowObject<Browsebox>(hwnd, kClassName);
     if (box && msg == WM_DESTROY) box->tearDown();
     if (box && msg == WM_NCDESTROY) {
         const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        unbindWindowObject(hwnd, kClassName);
         unitDestroyed(box->windowId_, box->unitId_);
         delete box;
         return r;

@@ -12,31 +12,13 @@
 
 #include "runtime/win/component.h"
 #include "uikit/format/browsebox_properties.h"
+#include "uikit/format/kit_events.h"
 #include "uikit/format/scene_math.h"
 #include "uikit/win/scene.h"
 #include "uikit/win/surface.h"
 #include "uikit/win/wke_engine.h"
 
 namespace qv::ui {
-
-// The unit's events.
-namespace browsebox_event {
-constexpr int32_t UrlChanged = 0;
-constexpr int32_t TitleChanged = 1;
-constexpr int32_t MouseMoved = 2;
-constexpr int32_t PointerEntered = 3;
-constexpr int32_t PointerLeft = 4;
-constexpr int32_t LeftPressed = 5;
-constexpr int32_t LeftReleased = 6;
-constexpr int32_t LeftDoubleClicked = 7;
-constexpr int32_t RightPressed = 8;
-constexpr int32_t RightReleased = 9;
-constexpr int32_t RightDoubleClicked = 10;
-constexpr int32_t Wheel = 11;
-constexpr int32_t Character = 12;
-constexpr int32_t Key = 13;
-constexpr int32_t Focus = 14;
-} // namespace browsebox_event
 
 class Browsebox final : public UnitObject, public Element {
   public:

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "runtime/format/unit_id.h"
+#include "runtime/notify_link.h"
 #include "uikit/win/browsebox.h"
 #include "uikit/win/windowex_skin.h"
 
@@ -10,11 +11,10 @@ namespace qv {
 
 namespace {
 
-NotifyFn g_notify = nullptr;
+NotifyLink g_framework;
 
 intptr_t componentNotify(int code, intptr_t first, intptr_t) {
-    if (code == component_code::Start) g_notify = reinterpret_cast<NotifyFn>(first);
-    if (code == component_code::End) g_notify = nullptr;
+    g_framework.onComponentCode(code, first);
     return 0;
 }
 
@@ -33,24 +33,20 @@ const Component kQvUiComponent = {"QV_UI", &componentNotify, kTypes, std::size(k
 namespace ui {
 
 NotifyFn notifySystem() {
-    return g_notify;
+    return g_framework.get();
 }
 
 void raiseEvent(uint32_t windowId, uint32_t unitId, int32_t event, intptr_t first,
                 intptr_t second) {
-    if (!g_notify) return;
-    EventRecord record;
-    record.windowId = windowId;
-    record.unitId = unitId;
-    record.event = event;
-    record.argCount = 2;
-    record.args[0] = first;
-    record.args[1] = second;
-    g_notify(notify::RaiseEvent, reinterpret_cast<intptr_t>(&record), 0);
+    g_framework.raise(windowId, unitId, event, first, second);
+}
+
+void endComponents() {
+    g_framework.call(notify::EndComponents);
 }
 
 void unitDestroyed(uint32_t windowId, uint32_t unitId) {
-    if (g_notify) g_notify(notify::UnitDestroyed, windowId, unitId);
+    g_framework.unitDestroyed(windowId, unitId);
 }
 
 } // namespace ui

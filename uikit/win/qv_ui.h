@@ -16,6 +16,10 @@ namespace ui {
 NotifyFn notifySystem();
 // Raises `event` on a unit with two values; does nothing without the framework.
 void raiseEvent(uint32_t windowId, uint32_t unitId, int32_t event, intptr_t first, intptr_t second);
+// Has the framework tell every component that the program ends (the tray
+// icon leaves the notification area), for a fatal error after which the
+// caller ends the process at once.
+void endComponents();
 // Tells the framework that a unit's window is gone.
 void unitDestroyed(uint32_t windowId, uint32_t unitId);
 } // namespace ui

@@ -1,18 +1,15 @@
-#include "uikit/win/unit_window.h"
 #include "uikit/win/scene.h"
-
-#include <imm.h>
-#include <windowsx.h>
 
 #include <algorithm>
 #include <cstring>
-#include <string>
+
+#include "runtime/win/window_object.h"
 
 namespace qv::ui {
 
 namespace {
 
-constexpr char kSceneProperty[] = "QvUiScene";
+constexpr char kSceneKind[] = "QvUiScene";
 
 // The scene's timer on the host takes the host's handle as its id.
 UINT_PTR timerId(HWND host) {
@@ -39,37 +36,6 @@ bool classBackground(HWND host, COLORREF& colour) {
         return false;
     colour = lb.lbColor;
     return true;
-}
-
-// imm32, looked up by name: the committed string of the host's input context.
-std::wstring imeResultString(HWND host) {
-    using GetContextFn = HIMC(WINAPI*)(HWND);
-    using GetStringFn = LONG(WINAPI*)(HIMC, DWORD, LPVOID, DWORD);
-    using ReleaseContextFn = BOOL(WINAPI*)(HWND, HIMC);
-    static HMODULE imm = LoadLibraryA("imm32.dll");
-    if (!imm) return {};
-    static auto getContext = reinterpret_cast<GetContextFn>(
-        reinterpret_cast<void*>(GetProcAddress(imm, "ImmGetContext")));
-    static auto getString = reinterpret_cast<GetStringFn>(
-        reinterpret_cast<void*>(GetProcAddress(imm, "ImmGetCompositionStringW")));
-    static auto releaseContext = reinterpret_cast<ReleaseContextFn>(
-        reinterpret_cast<void*>(GetProcAddress(imm, "ImmReleaseContext")));
-    if (!getContext || !getString || !releaseContext) return {};
-    HIMC imc = getContext(host);
-    if (!imc) return {};
-    std::wstring text;
-    const LONG bytes = getString(imc, GCS_RESULTSTR, nullptr, 0);
-    if (bytes > 0) {
-        text.resize(static_cast<size_t>(bytes) / sizeof(wchar_t));
-        const LONG got = getString(imc, GCS_RESULTSTR, text.data(), static_cast<DWORD>(bytes));
-        text.resize(got > 0 ? static_cast<size_t>(got) / sizeof(wchar_t) : 0);
-    }
-    releaseContext(host, imc);
-    return text;
-}
-
-Point at(LPARAM lp) {
-    return {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
 }
 
 } // namespace
@@ -128,7 +94,7 @@ class Scene::PlainRoot final : public RootElement {
 // ---- Scene --------------------------------------------------------------------
 
 Scene* Scene::of(HWND host) {
-    return host ? static_cast<Scene*>(GetPropA(host, kSceneProperty)) : nullptr;
+    return windowObject<Scene>(host, kSceneKind);
 }
 
 Scene* Scene::attach(HWND host, RootElement* root) {
@@ -142,11 +108,11 @@ Scene* Scene::attach(HWND host, RootElement* root) {
     return scene;
 }
 
-Scene::Scene(HWND host) : host_(host), plain_(new PlainRoot(host)), root_(plain_) {
+Scene::Scene(HWND host)
+    : host_(host), hook_(kHookKey, &Scene::hookProc), plain_(new PlainRoot(host)), root_(plain_) {
     plain_->scene_ = this;
-    SetPropA(host_, kSceneProperty, this);
-    previous_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Scene::hookProc)));
+    bindWindowObject(host_, kSceneKind, this);
+    hook_.attach(host_);
     SetTimer(host_, timerId(host_), kTimerMs, nullptr);
 }
 
@@ -157,9 +123,8 @@ Scene::~Scene() {
 
 void Scene::unhook() {
     KillTimer(host_, timerId(host_));
-    if (GetWindowLongPtrA(host_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Scene::hookProc))
-        SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-    RemovePropA(host_, kSceneProperty);
+    hook_.detach(); // only while still on top: a later hook keeps its way on
+    unbindWindowObject(host_, kSceneKind);
     capture_ = focus_ = hover_ = nullptr;
     std::vector<Element*> gone = children_;
     if (root_ != plain_) gone.push_back(root_);
@@ -296,85 +261,13 @@ void Scene::paint() {
     EndPaint(host_, &ps);
 }
 
-void Scene::capture(Element* e) {
-    if (!e || e->scene_ != this) return;
-    capture_ = e;
-    if (GetCapture() != host_) SetCapture(host_);
-}
-
-void Scene::release(Element* e) {
-    if (!e || capture_ != e) return;
-    capture_ = nullptr;
-    if (GetCapture() == host_) ReleaseCapture();
-}
-
-void Scene::focus(Element* e) {
-    if (e == focus_) return;
-    Element* old = focus_;
-    focus_ = e;
-    if (old) old->focusChanged(false);
-    if (focus_ == e && e) e->focusChanged(true);
-}
-
-Element* Scene::hit(Point p) const {
-    if (root_->mouseBelongsToChildren(p)) {
-        const POINT pt = {p.x, p.y};
-        for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-            Element* c = *it;
-            if (c->visible_ && !c->disabled_ && PtInRect(&c->rect_, pt)) return c;
-        }
-    }
-    return root_;
-}
-
-void Scene::setHover(Element* e, Point p) {
-    if (e == hover_) return;
-    Element* old = hover_;
-    hover_ = e;
-    if (old) old->mouse({MouseAction::Leave, {p.x - old->rect_.left, p.y - old->rect_.top}, 0});
-    if (e && hover_ == e)
-        e->mouse({MouseAction::Enter, {p.x - e->rect_.left, p.y - e->rect_.top}, 0});
-}
-
-LRESULT Scene::routeMouse(MouseAction action, Point p, UINT msg, WPARAM wp, LPARAM lp) {
-    const HWND host = host_;
-    const WNDPROC previous = previous_;
-    Element* target = capture_ ? capture_ : hit(p);
-    if (action != MouseAction::Wheel) {
-        setHover(target, p);
-        if (!trackingLeave_) {
-            TRACKMOUSEEVENT t = {sizeof t, TME_LEAVE, host_, 0};
-            trackingLeave_ = TrackMouseEvent(&t) != FALSE;
-        }
-    }
-    const bool press = action == MouseAction::LeftDown || action == MouseAction::RightDown ||
-                       action == MouseAction::LeftDouble || action == MouseAction::RightDouble;
-    if (press && target != root_) focus(target);
-    const MouseInput in = {action, {p.x - target->rect_.left, p.y - target->rect_.top}, wp};
-    if (target->mouse(in)) return 0;
-    // The element's handlers may have ended the host.
-    return IsWindow(host) ? CallWindowProcA(previous, host, msg, wp, lp) : 0;
-}
-
-bool Scene::routeIme(const wchar_t* units, size_t count) {
-    return focus_ && count && focus_->imeResult(units, count);
-}
-
-LRESULT Scene::imeComposition(WPARAM wp, LPARAM lp) {
-    if ((lp & GCS_RESULTSTR) && focus_) {
-        const std::wstring text = imeResultString(host_);
-        if (!text.empty() && routeIme(text.data(), text.size())) return 0;
-    }
-    return passOn(WM_IME_COMPOSITION, wp, lp);
-}
-
 LRESULT Scene::passOn(UINT msg, WPARAM wp, LPARAM lp) {
-    return CallWindowProcA(previous_, host_, msg, wp, lp);
+    return Subclass::passOn(kHookKey, host_, msg, wp, lp);
 }
 
 LRESULT CALLBACK Scene::hookProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Scene* scene = of(hwnd);
-    if (!scene) return DefWindowProcA(hwnd, msg, wp, lp);
+    if (!scene) return Subclass::passOn(kHookKey, hwnd, msg, wp, lp); // left in the chain
     return scene->handle(msg, wp, lp);
 }
 
@@ -387,6 +280,7 @@ LRESULT Scene::handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
     LRESULT result = 0;
     if (root_->hostMessage(host_, msg, wp, lp, result)) return result;
+    if (input(msg, wp, lp, result)) return result;
     switch (msg) {
     case WM_TIMER:
         if (wp == timerId(host_)) {
@@ -401,51 +295,6 @@ LRESULT Scene::handle(UINT msg, WPARAM wp, LPARAM lp) {
         return 1; // the back buffer covers the whole client area
     case WM_SIZE:
         if (wp != SIZE_MINIMIZED) sizeToClient();
-        break;
-    case WM_MOUSEMOVE:
-        return routeMouse(MouseAction::Move, at(lp), msg, wp, lp);
-    case WM_LBUTTONDOWN:
-        return routeMouse(MouseAction::LeftDown, at(lp), msg, wp, lp);
-    case WM_LBUTTONUP:
-        return routeMouse(MouseAction::LeftUp, at(lp), msg, wp, lp);
-    case WM_LBUTTONDBLCLK:
-        return routeMouse(MouseAction::LeftDouble, at(lp), msg, wp, lp);
-    case WM_RBUTTONDOWN:
-        return routeMouse(MouseAction::RightDown, at(lp), msg, wp, lp);
-    case WM_RBUTTONUP:
-        return routeMouse(MouseAction::RightUp, at(lp), msg, wp, lp);
-    case WM_RBUTTONDBLCLK:
-        return routeMouse(MouseAction::RightDouble, at(lp), msg, wp, lp);
-    case WM_MOUSEWHEEL: { // screen coordinates
-        POINT pt = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        ScreenToClient(host_, &pt);
-        return routeMouse(MouseAction::Wheel, {pt.x, pt.y}, msg, wp, lp);
-    }
-    case WM_MOUSELEAVE:
-        trackingLeave_ = false;
-        if (!capture_) setHover(nullptr, {});
-        break;
-    case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lp) != host_) capture_ = nullptr;
-        break;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-        if (focus_ && focus_->key(msg, wp, lp)) return 0;
-        break;
-    case WM_IME_CHAR: {
-        wchar_t unit[2] = {};
-        const int n = imeCharUnits(host_, wp, unit);
-        if (n > 0 && routeIme(unit, static_cast<size_t>(n))) return 0;
-        break;
-    }
-    case WM_IME_COMPOSITION:
-        return imeComposition(wp, lp);
-    case WM_SETFOCUS:
-        if (focus_) focus_->focusChanged(true);
-        break;
-    case WM_KILLFOCUS:
-        if (focus_) focus_->focusChanged(false);
         break;
     default:
         break;

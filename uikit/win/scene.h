@@ -11,7 +11,8 @@
 //
 // The scene hooks the host's window procedure (calling the previous one for
 // whatever it does not end itself) and unhooks at WM_NCDESTROY, after the
-// previous procedure handled it; the scene then deletes itself. Elements are
+// previous procedure handled it (a hook put on after ours keeps it in the
+// chain, passing everything on); the scene then deletes itself. Elements are
 // owned by their units, never by the scene.
 #pragma once
 #include <windows.h>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/win/subclass.h"
 #include "uikit/format/scene_math.h"
 #include "uikit/win/surface.h"
 
@@ -153,6 +155,8 @@ class Scene {
   private:
     friend class Element;
     class PlainRoot;
+    // Names the host's window procedure underneath the scene's hook.
+    static constexpr char kHookKey[] = "QvUiScene.next";
     explicit Scene(HWND host);
     ~Scene();
     static LRESULT CALLBACK hookProc(HWND, UINT, WPARAM, LPARAM);
@@ -166,11 +170,13 @@ class Scene {
     LRESULT routeMouse(MouseAction action, Point at, UINT msg, WPARAM wp, LPARAM lp);
     void setHover(Element* e, Point at);
     bool routeIme(const wchar_t* units, size_t count);
-    LRESULT imeComposition(WPARAM wp, LPARAM lp);
+    // The scene's input messages; true when an element ended the message.
+    bool input(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    bool imeResultTaken(LPARAM lp);
     void unhook();
 
     HWND host_;
-    WNDPROC previous_ = nullptr;
+    Subclass hook_;
     PlainRoot* plain_;
     RootElement* root_;
     std::vector<Element*> children_;

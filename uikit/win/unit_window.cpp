@@ -1,5 +1,7 @@
 #include "uikit/win/unit_window.h"
 
+#include "runtime/win/check.h"
+
 namespace qv::ui {
 
 HWND createUnitWindow(const CreateParams& params, const char* className, WNDPROC proc,
@@ -13,13 +15,13 @@ HWND createUnitWindow(const CreateParams& params, const char* className, WNDPROC
         wc.hInstance = instance;
         wc.hCursor = cursor ? LoadCursorA(nullptr, cursor) : nullptr;
         wc.lpszClassName = className;
-        if (!RegisterClassA(&wc)) return nullptr;
+        if (!QV_CHECK(RegisterClassA(&wc))) return nullptr;
     }
     const DWORD style = (params.style | WS_CHILD | WS_CLIPSIBLINGS) & ~WS_VISIBLE;
-    return CreateWindowExA(0, className, "", style, params.left, params.top, params.width,
-                           params.height, params.parent,
-                           reinterpret_cast<HMENU>(static_cast<intptr_t>(params.controlId)),
-                           instance, nullptr);
+    return QV_CHECK(CreateWindowExA(
+        0, className, "", style, params.left, params.top, params.width, params.height,
+        params.parent, reinterpret_cast<HMENU>(static_cast<intptr_t>(params.controlId)), instance,
+        nullptr));
 }
 
 int imeCharUnits(HWND window, WPARAM wp, wchar_t units[2]) {

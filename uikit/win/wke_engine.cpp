@@ -1,29 +1,37 @@
 #include "uikit/win/wke_engine.h"
 
-#include "uikit/win/engine_call.h"
-
+#include <string>
 #include <type_traits>
-#include <vector>
+
+#include "runtime/win/program_folder.h"
+#include "uikit/win/engine_call.h"
+#include "uikit/win/qv_ui.h"
+#include "uikit/win/wke_seams.h"
 
 namespace qv::wke {
 
-namespace detail {
+namespace seams {
 const char kMissingLibraryText[] =
     "浏览框EX组件需要wke.dll支持方可使用(文件在 砚池码目录\\lib\\qv_ui\\wke.dll) "
     "请将wke.dll 放入到源码或程序根目录";
 const char kMissingLibraryCaption[] = "告警:";
-} // namespace detail
+} // namespace seams
 
 namespace {
 
 constexpr char kLibrary[] = "wke.dll";
 
-Hooks g_hooks = defaultHooks();
 HMODULE g_library = nullptr;
+// Set once the "DLL ERROR" box has been shown. The box's own message loop
+// keeps the window's timers and input running, and each of them may call the
+// missing function again: one box is enough, the program is ending.
+bool g_failed = false;
 
 void fail(const std::string& text) {
-    g_hooks.messageBox(nullptr, text.c_str(), "DLL ERROR", MB_ICONERROR);
-    g_hooks.exitProcess(static_cast<UINT>(-1));
+    if (g_failed) return;
+    g_failed = true;
+    seams::messageBox(nullptr, text.c_str(), "DLL ERROR", MB_ICONERROR);
+    seams::endProcess(static_cast<UINT>(-1));
 }
 
 // One engine function: its C signature, its exported name and, once bound,
@@ -35,8 +43,7 @@ template <class Ret, class... Args> struct Entry<Ret(Args...)> {
     Fn fn = nullptr;
     Fn get() {
         if (!fn)
-            fn =
-                reinterpret_cast<Fn>(reinterpret_cast<void*>(detail::bindFunction(kLibrary, name)));
+            fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(seams::bindFunction(kLibrary, name)));
         return fn;
     }
 };
@@ -50,49 +57,34 @@ void onView(Entry<void(View, Args...)>& e, View view, std::type_identity_t<Args>
 
 } // namespace
 
-Hooks defaultHooks() {
-    return {[](HWND owner, const char* text, const char* caption, UINT type) {
-                return MessageBoxA(owner, text, caption, type);
-            },
-            [](UINT code) { ExitProcess(code); }};
+namespace seams {
+
+int (*messageBox)(HWND, const char*, const char*, UINT) = [](HWND owner, const char* text,
+                                                             const char* caption, UINT type) {
+    return MessageBoxA(owner, text, caption, type);
+};
+
+void (*endProcess)(UINT) = [](UINT code) {
+    // Nothing the program shows may outlive it (the tray icon).
+    ui::endComponents();
+    ExitProcess(code);
+};
+
+void forgetFailure() {
+    g_failed = false;
 }
 
-Hooks setHooks(const Hooks& hooks) {
-    const Hooks old = g_hooks;
-    g_hooks = hooks;
-    return old;
-}
-
-std::string detail::exeFolder() {
-    std::vector<char> path(MAX_PATH);
-    DWORD n = 0;
-    for (;;) {
-        n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size() || path.size() >= 32768) break;
-        path.resize(path.size() * 2);
-    }
-    size_t cut = 0; // the last backslash, scanning whole characters
-    for (size_t i = 0; i < n; ++i) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < n) {
-            ++i;
-            continue;
-        }
-        if (path[i] == '\\') cut = i;
-    }
-    return std::string(path.data(), cut);
-}
-
-HMODULE detail::loadLibraryNamed(const char* name) {
+HMODULE loadLibraryNamed(const char* name) {
     if (HMODULE m = LoadLibraryA(name)) return m;
-    const std::string beside = exeFolder() + "\\" + name;
+    const std::string beside = programFolder() + "\\" + name;
     const DWORD attributes = GetFileAttributesA(beside.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return nullptr; // there but not loadable: the first call will say so
-    g_hooks.messageBox(nullptr, kMissingLibraryText, kMissingLibraryCaption, MB_OK);
+    seams::messageBox(nullptr, kMissingLibraryText, kMissingLibraryCaption, MB_OK);
     return nullptr;
 }
 
-FARPROC detail::bindFunction(const char* library, const char* function) {
+FARPROC bindFunction(const char* library, const char* function) {
     HMODULE m = GetModuleHandleA(library);
     if (!m) m = LoadLibraryA(library);
     if (!m) {
@@ -104,8 +96,10 @@ FARPROC detail::bindFunction(const char* library, const char* function) {
     return p;
 }
 
+} // namespace seams
+
 void loadLibrary() {
-    if (!g_library) g_library = detail::loadLibraryNamed(kLibrary);
+    if (!g_library) g_library = seams::loadLibraryNamed(kLibrary);
 }
 
 void init() {

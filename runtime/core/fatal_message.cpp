@@ -1,0 +1,64 @@
+#include "runtime/core/fatal_message.h"
+
+namespace qv {
+namespace {
+
+// Appends to a fixed buffer; what does not fit is dropped, and a double-byte
+// character is never split.
+struct FixedText {
+    char* out;
+    size_t capacity; // including the terminating zero
+    size_t length = 0;
+    bool full = false;
+
+    void add(std::string_view s) {
+        for (size_t i = 0; i < s.size() && !full;) {
+            const bool lead = static_cast<unsigned char>(s[i]) >= 0x81 && i + 1 < s.size();
+            const size_t n = lead ? 2 : 1;
+            if (length + n + 1 > capacity) {
+                full = true;
+                break;
+            }
+            for (size_t k = 0; k < n; ++k)
+                out[length++] = s[i + k];
+            i += n;
+        }
+    }
+    void addNumber(int32_t v) {
+        char digits[12];
+        size_t n = 0;
+        const bool negative = v < 0;
+        uint32_t u = negative ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+        do {
+            digits[n++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (negative) digits[n++] = '-';
+        char ordered[12];
+        for (size_t i = 0; i < n; ++i)
+            ordered[i] = digits[n - 1 - i];
+        add(std::string_view(ordered, n));
+    }
+};
+
+} // namespace
+
+size_t formatFatalMessage(char* out, size_t capacity, std::string_view text, int32_t code) {
+    if (!out || capacity == 0) return 0;
+    FixedText t{out, capacity};
+    t.add("运行时出错!\r\n\r\n");
+    if (code != 0) {
+        t.add("错误代码：");
+        t.addNumber(code);
+        t.add("\r\n\r\n");
+    }
+    if (!text.empty()) {
+        t.add("错误信息：");
+        t.add(text);
+        t.add("\r\n");
+    }
+    out[t.length] = '\0';
+    return t.length;
+}
+
+} // namespace qv

@@ -1,0 +1,105 @@
+#include "runtime/win/back_picture.h"
+#include <ole2.h>
+#include <olectl.h>
+#include "runtime/format/back_picture_layout.h"
+
+namespace qv {
+namespace {
+
+// The picture's HIMETRIC size in pixels of a screen of the given density.
+int pixels(OLE_XSIZE_HIMETRIC himetric, int perInch) {
+    constexpr int kHimetricPerInch = 2540;
+    return MulDiv(himetric, perInch, kHimetricPerInch);
+}
+
+} // namespace
+
+BackPicture::~BackPicture() {
+    if (bitmap_) DeleteObject(bitmap_);
+}
+
+void BackPicture::load(std::string_view bytes) {
+    if (bitmap_) DeleteObject(bitmap_);
+    bitmap_ = nullptr;
+    width_ = height_ = 0;
+    if (bytes.empty()) return;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!memory) return;
+    if (void* at = GlobalLock(memory)) {
+        memcpy(at, bytes.data(), bytes.size());
+        GlobalUnlock(memory);
+    }
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
+        GlobalFree(memory);
+        return;
+    }
+    IPicture* picture = nullptr;
+    const HRESULT loaded = OleLoadPicture(stream, static_cast<LONG>(bytes.size()), FALSE,
+                                          IID_IPicture, reinterpret_cast<void**>(&picture));
+    stream->Release(); // frees the memory too
+    if (FAILED(loaded) || !picture) return;
+
+    OLE_XSIZE_HIMETRIC hw = 0;
+    OLE_YSIZE_HIMETRIC hh = 0;
+    picture->get_Width(&hw);
+    picture->get_Height(&hh);
+    HDC screen = GetDC(nullptr);
+    int w = pixels(hw, GetDeviceCaps(screen, LOGPIXELSX));
+    int h = pixels(hh, GetDeviceCaps(screen, LOGPIXELSY));
+    // A bitmap knows its exact pixel size.
+    SHORT type = PICTYPE_UNINITIALIZED;
+    OLE_HANDLE handle = 0;
+    if (SUCCEEDED(picture->get_Type(&type)) && type == PICTYPE_BITMAP &&
+        SUCCEEDED(picture->get_Handle(&handle))) {
+        BITMAP bm = {};
+        if (GetObjectA(reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)), sizeof bm, &bm)) {
+            w = bm.bmWidth;
+            h = bm.bmHeight;
+        }
+    }
+    if (w > 0 && h > 0) {
+        HDC memoryDc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+        if (memoryDc && bitmap) {
+            HGDIOBJ old = SelectObject(memoryDc, bitmap);
+            // Drawn upright: the source runs from the top (the height negative).
+            picture->Render(memoryDc, 0, 0, w, h, 0, hh, hw, -hh, nullptr);
+            SelectObject(memoryDc, old);
+            bitmap_ = bitmap;
+            width_ = w;
+            height_ = h;
+        } else if (bitmap) {
+            DeleteObject(bitmap);
+        }
+        if (memoryDc) DeleteDC(memoryDc);
+    }
+    ReleaseDC(nullptr, screen);
+    picture->Release();
+}
+
+HRGN BackPicture::draw(HDC dc, int32_t mode, int clientW, int clientH) const {
+    if (!bitmap_) return nullptr;
+    const auto rects = backPicturePlacements(mode, width_, height_, clientW, clientH);
+    if (rects.empty()) return nullptr;
+    HDC source = CreateCompatibleDC(dc);
+    if (!source) return nullptr;
+    HGDIOBJ old = SelectObject(source, bitmap_);
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    HRGN covered = CreateRectRgn(0, 0, 0, 0);
+    for (const PictureRect& r : rects) {
+        if (r.w == width_ && r.h == height_)
+            BitBlt(dc, r.x, r.y, r.w, r.h, source, 0, 0, SRCCOPY);
+        else
+            StretchBlt(dc, r.x, r.y, r.w, r.h, source, 0, 0, width_, height_, SRCCOPY);
+        HRGN part = CreateRectRgn(r.x, r.y, r.x + r.w, r.y + r.h);
+        CombineRgn(covered, covered, part, RGN_OR);
+        DeleteObject(part);
+    }
+    SelectObject(source, old);
+    DeleteDC(source);
+    return covered;
+}
+
+} // namespace qv

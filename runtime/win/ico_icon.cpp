@@ -1,0 +1,21 @@
+#include "runtime/win/ico_icon.h"
+#include "runtime/format/ico_select.h"
+
+namespace qv {
+
+IconHandle iconFromIco(const void* data, size_t size, int preferredWidth) {
+    auto image = selectIcoImage(data, size, preferredWidth);
+    if (!image) image = selectIcoImage(data, size, preferredWidth == 32 ? 16 : 32);
+    if (!image) return {};
+    // The system only reads the bytes; its declarations just lack the const.
+    auto* bits = reinterpret_cast<PBYTE>(const_cast<char*>(image->image.data()));
+    const auto count = static_cast<DWORD>(image->image.size());
+    constexpr DWORD kIconFormat = 0x30000; // the format version of icon resources
+    HICON icon = CreateIconFromResourceEx(bits, count, TRUE, kIconFormat, image->width,
+                                          image->height, LR_DEFAULTCOLOR);
+    if (!icon && image->bitCount != 16)
+        icon = CreateIconFromResource(bits, count, TRUE, kIconFormat);
+    return IconHandle(icon);
+}
+
+} // namespace qv

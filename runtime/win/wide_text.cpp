@@ -1,0 +1,17 @@
+#include "runtime/win/wide_text.h"
+#include <windows.h>
+
+namespace qv {
+
+std::wstring wideFromGbk(std::string_view text) {
+    constexpr UINT kGbk = 936;
+    if (text.empty()) return {};
+    const int n =
+        MultiByteToWideChar(kGbk, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0) return {};
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(kGbk, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+} // namespace qv
