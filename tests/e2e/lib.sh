@@ -69,10 +69,27 @@ e2e_start() {
     E2E_PROGRAM=$(cat "$WORK/pid")
 }
 
-# e2e_search ARGS...: xdotool search for visible windows, of this run's
-# program only once one is started.
+# e2e_ours PID: the process is this run's program or was started by it
+# (Wine may run the program in a child of the process it was started as).
+e2e_ours() {
+    local pid=$1 i
+    [ -n "$E2E_PROGRAM" ] || return 0
+    for i in 1 2 3 4 5 6 7 8; do
+        [ -n "$pid" ] && [ "$pid" -gt 1 ] || return 1
+        [ "$pid" = "$E2E_PROGRAM" ] && return 0
+        pid=$(ps -o ppid= -p "$pid" 2>/dev/null | tr -d ' ')
+    done
+    return 1
+}
+
+# e2e_search ARGS...: xdotool search for visible windows (all conditions
+# must hold), of this run's program only once one is started.
 e2e_search() {
-    xdotool search --all --onlyvisible ${E2E_PROGRAM:+--pid "$E2E_PROGRAM"} "$@" 2>/dev/null
+    local w
+    for w in $(xdotool search --all --onlyvisible "$@" 2>/dev/null); do
+        e2e_ours "$(xdotool getwindowpid "$w" 2>/dev/null)" && echo "$w"
+    done
+    return 0
 }
 
 e2e_ended() { [ -s "$WORK/rc" ]; }
