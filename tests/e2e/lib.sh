@@ -11,7 +11,6 @@ set -euo pipefail
 WORK=$(mktemp -d)
 trap 'e2e_cleanup' EXIT
 E2E_PID=
-E2E_PROGRAM=
 E2E_SCALE=${QV_E2E_SCALE:-1}
 RUN="$QV_SOURCE/tools/wine-run"
 
@@ -54,36 +53,27 @@ e2e_until() {
 e2e_start() {
     E2E_EXE=$1
     shift
-    rm -f "$WORK/rc" "$WORK/pid"
-    # The Wine process keeps the pid it is started with (every step to it
-    # execs), and its windows carry that pid: the run looks only at them.
-    (
-        set +e
-        env "$@" "$RUN" "$E2E_EXE" >"$WORK/out" 2>&1 &
-        echo $! >"$WORK/pid"
-        wait $!
-        echo $? >"$WORK/rc"
-    ) &
+    rm -f "$WORK/rc"
+    (set +e; env "$@" "$RUN" "$E2E_EXE" >"$WORK/out" 2>&1; echo $? >"$WORK/rc") &
     E2E_PID=$!
-    e2e_until 5 test -s "$WORK/pid" || fail "the program did not start"
-    E2E_PROGRAM=$(cat "$WORK/pid")
 }
 
-# e2e_ours PID: the process is this run's program or was started by it
-# (Wine may run the program in a child of the process it was started as).
+# e2e_ours PID: the process runs this run's program. Wine names the process
+# by the program's path, Unix or Windows, and may run it in a process of its
+# own rather than the one it was started as.
 e2e_ours() {
-    local pid=$1 i
-    [ -n "$E2E_PROGRAM" ] || return 0
-    for i in 1 2 3 4 5 6 7 8; do
-        [ -n "$pid" ] && [ "$pid" -gt 1 ] || return 1
-        [ "$pid" = "$E2E_PROGRAM" ] && return 0
-        pid=$(ps -o ppid= -p "$pid" 2>/dev/null | tr -d ' ')
-    done
+    local cmd
+    [ -n "${E2E_EXE:-}" ] || return 0
+    cmd=$(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null) || return 1
+    case "$cmd" in
+    *"$E2E_EXE"* | *"$(e2e_winpath "$E2E_EXE")"*) return 0 ;;
+    esac
     return 1
 }
 
 # e2e_search ARGS...: xdotool search for visible windows (all conditions
-# must hold), of this run's program only once one is started.
+# must hold), of this run's program only once one is started: windows left
+# by another run are never taken for this one's.
 e2e_search() {
     local w
     for w in $(xdotool search --all --onlyvisible "$@" 2>/dev/null); do
