@@ -679,21 +679,8 @@ void OutOfMemory(size_t bytes) {
     if (std::exchange(g_readingTemplate, false))
         FatalRunTimeError(fatal_text::TemplateUnreadable, 0);
     char text[64];
-    char digits[24];
-    size_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + bytes % 10);
-        bytes /= 10;
-    } while (bytes);
-    std::string_view head = "分配 ", tail = " 字节内存失败!";
-    size_t at = 0;
-    for (char c : head)
-        text[at++] = c;
-    while (n)
-        text[at++] = digits[--n];
-    for (char c : tail)
-        text[at++] = c;
-    FatalRunTimeError(std::string_view(text, at), 0);
+    const size_t length = formatAllocationFailure(text, sizeof text, bytes);
+    FatalRunTimeError(std::string_view(text, length), 0);
 }
 
 void FatalRunTimeError(std::string_view text, int32_t code) {
