@@ -80,26 +80,33 @@ void BackPicture::load(std::string_view bytes) {
 
 HRGN BackPicture::draw(HDC dc, int32_t mode, int clientW, int clientH) const {
     if (!bitmap_) return nullptr;
-    const auto rects = backPicturePlacements(mode, width_, height_, clientW, clientH);
-    if (rects.empty()) return nullptr;
-    HDC source = CreateCompatibleDC(dc);
-    if (!source) return nullptr;
-    HGDIOBJ old = SelectObject(source, bitmap_);
-    SetStretchBltMode(dc, HALFTONE);
-    SetBrushOrgEx(dc, 0, 0, nullptr);
-    HRGN covered = CreateRectRgn(0, 0, 0, 0);
-    for (const PictureRect& r : rects) {
-        if (r.w == width_ && r.h == height_)
+    const auto placement = backPicturePlacement(mode, width_, height_, clientW, clientH);
+    if (!placement) return nullptr;
+    const PictureRect& r = placement->rect;
+    RECT area = {r.x, r.y, r.x + r.w, r.y + r.h};
+    if (placement->tiled) {
+        // A pattern brush of the picture repeats it from the brush origin,
+        // however many copies the area takes.
+        HBRUSH tiles = CreatePatternBrush(bitmap_);
+        if (!tiles) return nullptr;
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        FillRect(dc, &area, tiles);
+        DeleteObject(tiles);
+    } else {
+        HDC source = CreateCompatibleDC(dc);
+        if (!source) return nullptr;
+        HGDIOBJ old = SelectObject(source, bitmap_);
+        if (r.w == width_ && r.h == height_) {
             BitBlt(dc, r.x, r.y, r.w, r.h, source, 0, 0, SRCCOPY);
-        else
+        } else {
+            SetStretchBltMode(dc, HALFTONE);
+            SetBrushOrgEx(dc, 0, 0, nullptr);
             StretchBlt(dc, r.x, r.y, r.w, r.h, source, 0, 0, width_, height_, SRCCOPY);
-        HRGN part = CreateRectRgn(r.x, r.y, r.x + r.w, r.y + r.h);
-        CombineRgn(covered, covered, part, RGN_OR);
-        DeleteObject(part);
+        }
+        SelectObject(source, old);
+        DeleteDC(source);
     }
-    SelectObject(source, old);
-    DeleteDC(source);
-    return covered;
+    return CreateRectRgnIndirect(&area);
 }
 
 } // namespace qv

@@ -317,6 +317,10 @@ TEST(WindowPlacement, CentringTruncatesTowardZero) {
         EXPECT_EQ(p.x, c.x);
         EXPECT_EQ(p.y, c.y);
     }
+    // A stored size far out of range does not overflow.
+    const qv::WindowOrigin far = qv::centredOn(1920, 1080, INT32_MIN, INT32_MAX);
+    EXPECT_EQ(far.x, 1073742784);
+    EXPECT_EQ(far.y, -1073741283);
 }
 
 TEST(WindowProperties, VersionsAndTexts) {
