@@ -1,6 +1,6 @@
 // Template and window-property readers on arbitrary bytes: they must answer
 // (a template or nothing) without reading outside the input; and what is
-// worked out from what they read (menus, shortcut keys, styles, where the
+// worked out from what they read (menus, shortcut keys, cursors, styles, where the
 // background picture goes) must hold for any values.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "runtime/core/shortcut_keys.h"
 #include "runtime/format/back_picture_layout.h"
 #include "runtime/format/template.h"
+#include "runtime/format/unit_cursor.h"
 #include "runtime/format/window_properties.h"
 #include "runtime/format/window_style.h"
 
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (size_t i = 0; i < w.units.size(); ++i) {
                 qv::popupModel(w, i);
                 qv::decodeShortcut(w.units[i].shortcut);
+                qv::readUnitCursor(w.units[i].cursor);
                 const auto& p = w.units[i].properties;
                 if (auto props = qv::readWindowProperties(p.data(), p.size()))
                     workOut(*props, &w.units[i]);

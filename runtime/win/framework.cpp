@@ -177,6 +177,14 @@ void windowGone(uint32_t windowId) {
 int holdCount() {
     return st().events ? st().events->holdCount() : st().holdBeforeTemplate;
 }
+HCURSOR unitCursor(uint32_t windowId, HWND unitWindow) {
+    const int wi = windowIndex(windowId);
+    if (wi < 0) return nullptr;
+    const LiveWindow& lw = st().live[wi];
+    for (size_t pos = 0; pos < lw.objects.size(); ++pos)
+        if (lw.objects[pos] && lw.objects[pos]->hwnd() == unitWindow) return lw.cursors[pos];
+    return nullptr;
+}
 bool handleMenuCommand(uint32_t windowId, uint32_t commandId) {
     const int wi = windowIndex(windowId);
     if (wi < 0) return true;
@@ -353,6 +361,13 @@ HMENU menuBar(uint32_t windowId) {
 }
 bool loopEntered() {
     return st().loopEntered;
+}
+HCURSOR cursorOf(uint32_t windowId, uint32_t unitId) {
+    const int wi = windowIndex(windowId);
+    if (wi < 0) return nullptr;
+    const int pos = unitId == 0 ? 0 : findUnit(st().windows[wi], unitId);
+    const auto& slots = st().live[wi].cursors;
+    return pos >= 0 && static_cast<size_t>(pos) < slots.size() ? slots[pos] : nullptr;
 }
 HMENU dropDownOf(uint32_t windowId, uint32_t unitId) {
     const int wi = windowIndex(windowId);

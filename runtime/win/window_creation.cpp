@@ -1,5 +1,7 @@
 // Creating a loaded window and its units from the template, step by step.
 #include "runtime/core/window_events.h"
+#include <string>
+#include "runtime/format/unit_cursor.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/notify_link.h"
 #include "runtime/win/framework_state.h"
@@ -127,7 +129,38 @@ void arrangeUnits(const TemplateWindow& tw, const LiveWindow& lw, HWND main) {
         else if (lw.objects[prev])
             SetWindowPos(lw.objects[pos]->hwnd(), lw.objects[prev]->hwnd(), 0, 0, 0, 0, flags);
     }
-    // Units' own cursors: no unit here has one (a stored 0); other forms are not made.
+}
+
+// The cursor a unit's cursor field stores, owned by the unit's cursor slot.
+HCURSOR makeUnitCursor(std::string_view field) {
+    const UnitCursor c = readUnitCursor(field);
+    if (c.kind == UnitCursor::System) {
+        // A copy of the shared system cursor, so that the slot owns what it holds.
+        HCURSOR shared = LoadCursorA(nullptr, MAKEINTRESOURCEA(c.systemId));
+        return shared ? reinterpret_cast<HCURSOR>(CopyIcon(reinterpret_cast<HICON>(shared)))
+                      : nullptr;
+    }
+    if (c.kind == UnitCursor::File) {
+        // A cursor resource is the image behind its hot spot (two 16-bit numbers).
+        std::string resource(4, '\0');
+        resource[0] = static_cast<char>(c.hotX & 0xFF);
+        resource[1] = static_cast<char>(c.hotX >> 8);
+        resource[2] = static_cast<char>(c.hotY & 0xFF);
+        resource[3] = static_cast<char>(c.hotY >> 8);
+        resource.append(c.image);
+        constexpr DWORD kResourceFormat = 0x30000;
+        return reinterpret_cast<HCURSOR>(CreateIconFromResourceEx(
+            reinterpret_cast<PBYTE>(resource.data()), static_cast<DWORD>(resource.size()), FALSE,
+            kResourceFormat, 0, 0, LR_DEFAULTCOLOR));
+    }
+    return nullptr;
+}
+
+// Each non-menu unit's cursor slot gets the cursor its cursor field stores.
+void makeCursors(const TemplateWindow& tw, LiveWindow& lw) {
+    for (size_t pos = 0; pos < tw.units.size(); ++pos)
+        if (!tw.units[pos].isMenu && lw.objects[pos])
+            lw.cursors[pos] = makeUnitCursor(tw.units[pos].cursor);
 }
 
 // `message` to every unit's window, from the last position down to the window's own.
@@ -169,6 +202,7 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
     const HWND main = createUnits(wi, owner, bar, order, shown);
     if (!main) return false;
     arrangeUnits(tw, lw, main);
+    makeCursors(tw, lw);
     sendToUnits(tw, lw, msg::UnitsCreated);
     SendMessageA(main, msg::LayoutDocked, 0, 0);
     for (size_t i = 1; i < order.size(); ++i)

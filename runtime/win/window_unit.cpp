@@ -316,6 +316,8 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
     case WM_PRINTCLIENT:
     case WM_ERASEBKGND:
         return onPaint(m, w);
+    case WM_SETCURSOR:
+        return onSetCursor(w, l);
     }
     return onInput(m, w, l);
 }
@@ -412,6 +414,18 @@ LRESULT FrameWindow::onPaint(UINT m, WPARAM w) {
     paintClient(dc, ps.rcPaint);
     EndPaint(hwnd_, &ps);
     return 0;
+}
+
+// Over the client area of the window or of a unit, that unit's own cursor,
+// if it has one (the default processing asks the parent first, so the
+// units' windows come here too); otherwise the default processing.
+LRESULT FrameWindow::onSetCursor(WPARAM w, LPARAM l) {
+    if (LOWORD(l) == HTCLIENT)
+        if (HCURSOR c = framework_internal::unitCursor(windowId_, reinterpret_cast<HWND>(w))) {
+            SetCursor(c);
+            return TRUE;
+        }
+    return DefWindowProcA(hwnd_, WM_SETCURSOR, w, l);
 }
 
 // Mouse, focus, key, character and wheel messages: the events every unit

@@ -62,6 +62,7 @@ class FrameWindow : public UnitObject {
     LRESULT onPlacement(UINT m, WPARAM w, LPARAM l);
     LRESULT onActivation(UINT m, WPARAM w, LPARAM l);
     LRESULT onPaint(UINT m, WPARAM w);
+    LRESULT onSetCursor(WPARAM w, LPARAM l);
     LRESULT onInput(UINT m, WPARAM w, LPARAM l);
     // Raises an event of the window's own unit; true when a handler answered false.
     template <class... Args> bool raise(int32_t event, Args... args) {
@@ -103,6 +104,8 @@ HWND hiddenOwner();
 void windowGone(uint32_t windowId);
 bool handleMenuCommand(uint32_t windowId, uint32_t commandId); // false: pass on
 int holdCount();
+// The cursor of the unit whose window that is, or nullptr.
+HCURSOR unitCursor(uint32_t windowId, HWND unitWindow);
 } // namespace framework_internal
 
 } // namespace qv
