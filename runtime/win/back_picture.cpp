@@ -6,6 +6,19 @@
 namespace qv {
 namespace {
 
+// OLE's picture reader, from oleaut32 loaded by name when a window first has
+// a picture: a program without one does not load the library at all.
+using OleLoadPictureFn = HRESULT(WINAPI*)(LPSTREAM, LONG, BOOL, REFIID, LPVOID*);
+OleLoadPictureFn pictureReader() {
+    static OleLoadPictureFn reader = [] {
+        HMODULE oleaut = LoadLibraryA("oleaut32.dll");
+        return oleaut ? reinterpret_cast<OleLoadPictureFn>(
+                            reinterpret_cast<void*>(GetProcAddress(oleaut, "OleLoadPicture")))
+                      : nullptr;
+    }();
+    return reader;
+}
+
 // The picture's HIMETRIC size in pixels of a screen of the given density.
 int pixels(OLE_XSIZE_HIMETRIC himetric, int perInch) {
     constexpr int kHimetricPerInch = 2540;
@@ -22,7 +35,8 @@ void BackPicture::load(std::string_view bytes) {
     if (bitmap_) DeleteObject(bitmap_);
     bitmap_ = nullptr;
     width_ = height_ = 0;
-    if (bytes.empty()) return;
+    const OleLoadPictureFn load = bytes.empty() ? nullptr : pictureReader();
+    if (!load) return;
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!memory) return;
     if (void* at = GlobalLock(memory)) {
@@ -35,8 +49,8 @@ void BackPicture::load(std::string_view bytes) {
         return;
     }
     IPicture* picture = nullptr;
-    const HRESULT loaded = OleLoadPicture(stream, static_cast<LONG>(bytes.size()), FALSE,
-                                          IID_IPicture, reinterpret_cast<void**>(&picture));
+    const HRESULT loaded = load(stream, static_cast<LONG>(bytes.size()), FALSE, IID_IPicture,
+                                reinterpret_cast<void**>(&picture));
     stream->Release(); // frees the memory too
     if (FAILED(loaded) || !picture) return;
 
