@@ -1,5 +1,6 @@
 // Stands in for the default browser in the test prefix: appends the URL it
 // is asked to open to the file named by QV_URL_LOG, one line per call.
+// Built for the windows subsystem, so that it shows no window at all.
 #include <windows.h>
 #include <cstdio>
 
