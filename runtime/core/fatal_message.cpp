@@ -24,24 +24,33 @@ struct FixedText {
             i += n;
         }
     }
-    void addNumber(int32_t v) {
-        char digits[12];
-        size_t n = 0;
-        const bool negative = v < 0;
-        uint32_t u = negative ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+    void addNumber(uint64_t magnitude, bool negative) {
+        char digits[24];
+        size_t n = sizeof digits;
         do {
-            digits[n++] = static_cast<char>('0' + u % 10);
-            u /= 10;
-        } while (u);
-        if (negative) digits[n++] = '-';
-        char ordered[12];
-        for (size_t i = 0; i < n; ++i)
-            ordered[i] = digits[n - 1 - i];
-        add(std::string_view(ordered, n));
+            digits[--n] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (negative) digits[--n] = '-';
+        add(std::string_view(digits + n, sizeof digits - n));
+    }
+    void addNumber(int32_t v) {
+        const bool negative = v < 0;
+        addNumber(negative ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v), negative);
     }
 };
 
 } // namespace
+
+size_t formatAllocationFailure(char* out, size_t capacity, uint64_t bytes) {
+    if (!out || capacity == 0) return 0;
+    FixedText t{out, capacity};
+    t.add("分配 ");
+    t.addNumber(bytes, false);
+    t.add(" 字节内存失败!");
+    out[t.length] = '\0';
+    return t.length;
+}
 
 size_t formatFatalMessage(char* out, size_t capacity, std::string_view text, int32_t code) {
     if (!out || capacity == 0) return 0;

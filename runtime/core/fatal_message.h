@@ -18,6 +18,10 @@ inline constexpr std::string_view FatalCaption = "错误";
 // character) and always terminated. Answers the length written.
 size_t formatFatalMessage(char* out, size_t capacity, std::string_view text, int32_t code);
 
+// The memory routines' text, "分配 %d 字节内存失败!" with the requested byte
+// count, written the same way (no allocation, cut to fit, terminated).
+size_t formatAllocationFailure(char* out, size_t capacity, uint64_t bytes);
+
 inline std::string fatalMessage(std::string_view text, int32_t code) {
     char buffer[1024];
     return std::string(buffer, formatFatalMessage(buffer, sizeof buffer, text, code));

@@ -3,16 +3,11 @@
 
 namespace qv {
 
-std::vector<PictureRect> backPicturePlacements(int32_t mode, int pw, int ph, int cw, int ch) {
-    if (pw <= 0 || ph <= 0 || cw <= 0 || ch <= 0) return {};
+std::optional<PicturePlacement> backPicturePlacement(int32_t mode, int pw, int ph, int cw, int ch) {
+    if (pw <= 0 || ph <= 0 || cw <= 0 || ch <= 0) return std::nullopt;
     switch (mode) {
-    case back_picture_mode::Tiled: {
-        std::vector<PictureRect> tiles;
-        for (int y = 0; y < ch; y += ph)
-            for (int x = 0; x < cw; x += pw)
-                tiles.push_back({x, y, pw, ph});
-        return tiles;
-    }
+    case back_picture_mode::Tiled:
+        return PicturePlacement{{0, 0, cw, ch}, true};
     case back_picture_mode::FitCentred: {
         int w = pw, h = ph;
         if (w > cw || h > ch) {
@@ -28,12 +23,12 @@ std::vector<PictureRect> backPicturePlacements(int32_t mode, int pw, int ph, int
             if (w < 1) w = 1;
             if (h < 1) h = 1;
         }
-        return {{(cw - w) / 2, (ch - h) / 2, w, h}};
+        return PicturePlacement{{(cw - w) / 2, (ch - h) / 2, w, h}, false};
     }
     case back_picture_mode::Stretched:
-        return {{0, 0, cw, ch}};
+        return PicturePlacement{{0, 0, cw, ch}, false};
     default:
-        return {{0, 0, pw, ph}};
+        return PicturePlacement{{0, 0, pw, ph}, false};
     }
 }
 

@@ -90,7 +90,11 @@ struct WindowOrigin {
     int x, y;
 };
 inline WindowOrigin centredOn(int screenW, int screenH, int w, int h) {
-    return WindowOrigin{(screenW - w) / 2, (screenH - h) / 2};
+    // In 64 bits: a stored size far out of range cannot overflow.
+    auto half = [](int screen, int size) {
+        return static_cast<int>((static_cast<int64_t>(screen) - size) / 2);
+    };
+    return WindowOrigin{half(screenW, w), half(screenH, h)};
 }
 
 } // namespace qv

@@ -6,6 +6,19 @@
 namespace qv {
 namespace {
 
+// OLE's picture reader, from oleaut32 loaded by name when a window first has
+// a picture: a program without one does not load the library at all.
+using OleLoadPictureFn = HRESULT(WINAPI*)(LPSTREAM, LONG, BOOL, REFIID, LPVOID*);
+OleLoadPictureFn pictureReader() {
+    static OleLoadPictureFn reader = [] {
+        HMODULE oleaut = LoadLibraryA("oleaut32.dll");
+        return oleaut ? reinterpret_cast<OleLoadPictureFn>(
+                            reinterpret_cast<void*>(GetProcAddress(oleaut, "OleLoadPicture")))
+                      : nullptr;
+    }();
+    return reader;
+}
+
 // The picture's HIMETRIC size in pixels of a screen of the given density.
 int pixels(OLE_XSIZE_HIMETRIC himetric, int perInch) {
     constexpr int kHimetricPerInch = 2540;
@@ -22,7 +35,8 @@ void BackPicture::load(std::string_view bytes) {
     if (bitmap_) DeleteObject(bitmap_);
     bitmap_ = nullptr;
     width_ = height_ = 0;
-    if (bytes.empty()) return;
+    const OleLoadPictureFn load = bytes.empty() ? nullptr : pictureReader();
+    if (!load) return;
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!memory) return;
     if (void* at = GlobalLock(memory)) {
@@ -35,8 +49,8 @@ void BackPicture::load(std::string_view bytes) {
         return;
     }
     IPicture* picture = nullptr;
-    const HRESULT loaded = OleLoadPicture(stream, static_cast<LONG>(bytes.size()), FALSE,
-                                          IID_IPicture, reinterpret_cast<void**>(&picture));
+    const HRESULT loaded = load(stream, static_cast<LONG>(bytes.size()), FALSE, IID_IPicture,
+                                reinterpret_cast<void**>(&picture));
     stream->Release(); // frees the memory too
     if (FAILED(loaded) || !picture) return;
 
@@ -80,26 +94,33 @@ void BackPicture::load(std::string_view bytes) {
 
 HRGN BackPicture::draw(HDC dc, int32_t mode, int clientW, int clientH) const {
     if (!bitmap_) return nullptr;
-    const auto rects = backPicturePlacements(mode, width_, height_, clientW, clientH);
-    if (rects.empty()) return nullptr;
-    HDC source = CreateCompatibleDC(dc);
-    if (!source) return nullptr;
-    HGDIOBJ old = SelectObject(source, bitmap_);
-    SetStretchBltMode(dc, HALFTONE);
-    SetBrushOrgEx(dc, 0, 0, nullptr);
-    HRGN covered = CreateRectRgn(0, 0, 0, 0);
-    for (const PictureRect& r : rects) {
-        if (r.w == width_ && r.h == height_)
+    const auto placement = backPicturePlacement(mode, width_, height_, clientW, clientH);
+    if (!placement) return nullptr;
+    const PictureRect& r = placement->rect;
+    RECT area = {r.x, r.y, r.x + r.w, r.y + r.h};
+    if (placement->tiled) {
+        // A pattern brush of the picture repeats it from the brush origin,
+        // however many copies the area takes.
+        HBRUSH tiles = CreatePatternBrush(bitmap_);
+        if (!tiles) return nullptr;
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        FillRect(dc, &area, tiles);
+        DeleteObject(tiles);
+    } else {
+        HDC source = CreateCompatibleDC(dc);
+        if (!source) return nullptr;
+        HGDIOBJ old = SelectObject(source, bitmap_);
+        if (r.w == width_ && r.h == height_) {
             BitBlt(dc, r.x, r.y, r.w, r.h, source, 0, 0, SRCCOPY);
-        else
+        } else {
+            SetStretchBltMode(dc, HALFTONE);
+            SetBrushOrgEx(dc, 0, 0, nullptr);
             StretchBlt(dc, r.x, r.y, r.w, r.h, source, 0, 0, width_, height_, SRCCOPY);
-        HRGN part = CreateRectRgn(r.x, r.y, r.x + r.w, r.y + r.h);
-        CombineRgn(covered, covered, part, RGN_OR);
-        DeleteObject(part);
+        }
+        SelectObject(source, old);
+        DeleteDC(source);
     }
-    SelectObject(source, old);
-    DeleteDC(source);
-    return covered;
+    return CreateRectRgnIndirect(&area);
 }
 
 } // namespace qv

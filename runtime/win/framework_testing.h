@@ -30,6 +30,8 @@ Events* events();
 HWND hiddenOwner();
 HWND windowHandle(uint32_t windowId);
 HMENU menuBar(uint32_t windowId);
+// The cursor slot of a unit (0: the window's own), or 0.
+HCURSOR cursorOf(uint32_t windowId, uint32_t unitId);
 // The first menu slot of a menu unit: its drop-down in the menu bar, or 0.
 HMENU dropDownOf(uint32_t windowId, uint32_t unitId);
 bool loopEntered();

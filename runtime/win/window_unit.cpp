@@ -294,16 +294,45 @@ void FrameWindow::finalDestroy() {
 }
 
 LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
+    switch (m) {
+    case WM_CLOSE:
+    case msg::DeferredDestroy:
+    case WM_QUERYENDSESSION:
+    case WM_DESTROY:
+    case WM_NCDESTROY:
+        return onClosing(m, w, l);
+    case WM_COMMAND:
+        if (framework_internal::handleMenuCommand(windowId_, LOWORD(w))) return 0;
+        if (l) return SendMessageA(reinterpret_cast<HWND>(l), WM_COMMAND, w, l);
+        return 0;
+    case WM_MOVE:
+    case WM_SIZE:
+        return onPlacement(m, w, l);
+    case WM_ACTIVATE:
+    case WM_SHOWWINDOW:
+    case WM_NCACTIVATE:
+        return onActivation(m, w, l);
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+    case WM_ERASEBKGND:
+        return onPaint(m, w);
+    case WM_SETCURSOR:
+        return onSetCursor(w, l);
+    }
+    return onInput(m, w, l);
+}
+
+// Closing, on either road, and the end of the window.
+LRESULT FrameWindow::onClosing(UINT m, WPARAM w, LPARAM l) {
     HWND h = hwnd_;
     switch (m) {
-    case WM_CLOSE: {
+    case WM_CLOSE:
         for (int32_t event : {window_event::CloseRequested, window_event::CloseQuery}) {
             const bool refused = raise(event);
             if (!IsWindow(h) || refused) return 0;
         }
         DestroyWindow(h);
         return 0;
-    }
     case msg::DeferredDestroy:
         if (closing_) {
             closing_ = false;
@@ -312,7 +341,7 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
         return 0;
     case WM_QUERYENDSESSION:
         return raise(window_event::CloseQuery) ? FALSE : TRUE;
-    case WM_DESTROY: {
+    case WM_DESTROY:
         destroying_ = true;
         DefWindowProcA(h, m, w, l);
         raise(window_event::Destroyed);
@@ -325,28 +354,28 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
             menuBar_.reset();
         }
         return 0;
-    }
-    case WM_NCDESTROY: {
-        LRESULT r = DefWindowProcA(h, m, w, l);
+    default: { // WM_NCDESTROY
+        const LRESULT r = DefWindowProcA(h, m, w, l);
         finalDestroy();
         return r;
     }
-    case WM_COMMAND:
-        if (framework_internal::handleMenuCommand(windowId_, LOWORD(w))) return 0;
-        if (l) return SendMessageA(reinterpret_cast<HWND>(l), WM_COMMAND, w, l);
-        return 0;
-    case WM_MOVE:
-    case WM_SIZE: {
-        LRESULT r = DefWindowProcA(h, m, w, l);
-        // Only a real change is an event: showing the window may repeat the
-        // place and size it was created with, and the menu bar leaving at
-        // WM_DESTROY moves the client area of a window that is going.
-        const bool changed = m == WM_MOVE ? geometry_.move(l) : geometry_.size(w, l);
-        if (changed && !destroying_)
-            raise(m == WM_MOVE ? window_event::Moved : window_event::Resized);
-        return r;
     }
-    case WM_ACTIVATE: {
+}
+
+LRESULT FrameWindow::onPlacement(UINT m, WPARAM w, LPARAM l) {
+    const LRESULT r = DefWindowProcA(hwnd_, m, w, l);
+    // Only a real change is an event: showing the window may repeat the
+    // place and size it was created with, and the menu bar leaving at
+    // WM_DESTROY moves the client area of a window that is going.
+    const bool changed = m == WM_MOVE ? geometry_.move(l) : geometry_.size(w, l);
+    if (changed && !destroying_) raise(m == WM_MOVE ? window_event::Moved : window_event::Resized);
+    return r;
+}
+
+LRESULT FrameWindow::onActivation(UINT m, WPARAM w, LPARAM l) {
+    HWND h = hwnd_;
+    switch (m) {
+    case WM_ACTIVATE:
         if (!g_inActivation) {
             g_inActivation = true;
             if (LOWORD(w) != WA_INACTIVE) {
@@ -361,7 +390,6 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
             g_inActivation = false;
         }
         break;
-    }
     case WM_SHOWWINDOW:
         raise(w ? window_event::Shown : window_event::Hidden);
         break;
@@ -369,24 +397,45 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
         if (!w && WindowProperties::on(props_.keepTitleActive))
             return DefWindowProcA(h, m, TRUE, l);
         break;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        paintClient(dc, ps.rcPaint);
-        EndPaint(h, &ps);
-        return 0;
     }
-    case WM_PRINTCLIENT: {
+    return DefWindowProcA(h, m, w, l);
+}
+
+LRESULT FrameWindow::onPaint(UINT m, WPARAM w) {
+    if (m == WM_ERASEBKGND) return 1; // WM_PAINT fills everything
+    if (m == WM_PRINTCLIENT) {
         RECT client;
-        GetClientRect(h, &client);
+        GetClientRect(hwnd_, &client);
         paintClient(reinterpret_cast<HDC>(w), client);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    // Events every unit shares; none is bound here.
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    paintClient(dc, ps.rcPaint);
+    EndPaint(hwnd_, &ps);
+    return 0;
+}
+
+// Over the client area of the window or of a unit, that unit's own cursor,
+// if it has one (the default processing asks the parent first, so the
+// units' windows come here too); otherwise the default processing.
+LRESULT FrameWindow::onSetCursor(WPARAM w, LPARAM l) {
+    if (LOWORD(l) == HTCLIENT)
+        if (HCURSOR c = framework_internal::unitCursor(windowId_, reinterpret_cast<HWND>(w))) {
+            SetCursor(c);
+            return TRUE;
+        }
+    return DefWindowProcA(hwnd_, WM_SETCURSOR, w, l);
+}
+
+// Mouse, focus, key, character and wheel messages: the events every unit
+// shares (none is bound here), then the default processing.
+LRESULT FrameWindow::onInput(UINT m, WPARAM w, LPARAM l) {
+    HWND h = hwnd_;
+    const int x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
+    switch (m) {
     case WM_LBUTTONDOWN:
-        raise(unit_event::LeftDown, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        raise(unit_event::LeftDown, x, y);
         // dragAnywhere: a press on the client area moves the window as its
         // caption would (not a maximised one, which has nowhere to go).
         if (WindowProperties::on(props_.dragAnywhere) && IsWindow(h) && !IsZoomed(h)) {
@@ -395,19 +444,19 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
         }
         break;
     case WM_LBUTTONUP:
-        raise(unit_event::LeftUp, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        raise(unit_event::LeftUp, x, y);
         break;
     case WM_LBUTTONDBLCLK:
-        raise(unit_event::LeftDoubleClick, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        raise(unit_event::LeftDoubleClick, x, y);
         break;
     case WM_RBUTTONDOWN:
-        raise(unit_event::RightDown, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        raise(unit_event::RightDown, x, y);
         break;
     case WM_RBUTTONUP:
-        raise(unit_event::RightUp, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        raise(unit_event::RightUp, x, y);
         break;
     case WM_MOUSEMOVE:
-        raise(unit_event::MouseMoved, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        raise(unit_event::MouseMoved, x, y);
         break;
     case WM_SETFOCUS:
         raise(unit_event::FocusReceived);

@@ -57,6 +57,13 @@ class FrameWindow : public UnitObject {
   private:
     static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l);
     LRESULT handle(UINT m, WPARAM w, LPARAM l);
+    // handle() by family of messages.
+    LRESULT onClosing(UINT m, WPARAM w, LPARAM l);
+    LRESULT onPlacement(UINT m, WPARAM w, LPARAM l);
+    LRESULT onActivation(UINT m, WPARAM w, LPARAM l);
+    LRESULT onPaint(UINT m, WPARAM w);
+    LRESULT onSetCursor(WPARAM w, LPARAM l);
+    LRESULT onInput(UINT m, WPARAM w, LPARAM l);
     // Raises an event of the window's own unit; true when a handler answered false.
     template <class... Args> bool raise(int32_t event, Args... args) {
         return raiseEvent(&NotifySystem, windowId_, 0, event, args...).refused();
@@ -97,6 +104,8 @@ HWND hiddenOwner();
 void windowGone(uint32_t windowId);
 bool handleMenuCommand(uint32_t windowId, uint32_t commandId); // false: pass on
 int holdCount();
+// The cursor of the unit whose window that is, or nullptr.
+HCURSOR unitCursor(uint32_t windowId, HWND unitWindow);
 } // namespace framework_internal
 
 } // namespace qv

@@ -281,6 +281,14 @@ TEST(FatalMessage, Layout) {
     EXPECT_EQ(qv::fatalMessage("", INT32_MIN), "运行时出错!\r\n\r\n错误代码：-2147483648\r\n\r\n");
 }
 
+TEST(FatalMessage, AllocationFailureNamesTheByteCount) {
+    char text[64];
+    for (uint64_t bytes : {0ull, 7ull, 1073741829ull, 18446744073709551615ull}) {
+        const size_t n = qv::formatAllocationFailure(text, sizeof text, bytes);
+        EXPECT_EQ(std::string(text, n), "分配 " + std::to_string(bytes) + " 字节内存失败!");
+    }
+}
+
 // The box's text is written without allocating, into a fixed buffer: a text
 // too long is cut at a whole character and the buffer stays terminated.
 TEST(FatalMessage, CutToTheBufferAtAWholeCharacter) {
@@ -309,6 +317,10 @@ TEST(WindowPlacement, CentringTruncatesTowardZero) {
         EXPECT_EQ(p.x, c.x);
         EXPECT_EQ(p.y, c.y);
     }
+    // A stored size far out of range does not overflow.
+    const qv::WindowOrigin far = qv::centredOn(1920, 1080, INT32_MIN, INT32_MAX);
+    EXPECT_EQ(far.x, 1073742784);
+    EXPECT_EQ(far.y, -1073741283);
 }
 
 TEST(WindowProperties, VersionsAndTexts) {

@@ -1051,3 +1051,23 @@ TEST_F(Framework, EndComponentsTellsEachComponentOnce) {
     qv::EndProgram(0);
     EXPECT_EQ(g_log, std::vector<std::string>{"component 6 window=1"});
 }
+
+// ---- Units' own cursors ----
+
+TEST_F(Framework, AUnitsOwnCursorIsShownOverItAndOnlyThere) {
+    twoTabStops();
+    g_extraUnits[0].cursor = std::string("\x89\x7F\0\0", 4); // 32649 (0x7F89), the hand
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    HCURSOR hand = qv::testing_hooks::cursorOf(kWin, 0x16010020);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(qv::testing_hooks::cursorOf(kWin, 0x16010021), nullptr);
+    EXPECT_EQ(qv::testing_hooks::cursorOf(kWin, 0), nullptr);
+    const LPARAM overClient = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+    EXPECT_TRUE(SendMessageA(unitWindow(110), WM_SETCURSOR,
+                             reinterpret_cast<WPARAM>(unitWindow(110)), overClient));
+    EXPECT_EQ(GetCursor(), hand);
+    SetCursor(nullptr);
+    SendMessageA(mainHwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(unitWindow(100)), overClient);
+    EXPECT_NE(GetCursor(), hand) << "the other unit has none of its own";
+}

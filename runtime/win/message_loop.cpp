@@ -1,0 +1,86 @@
+// The message loop: pre-translation by the framework's windows, idle
+// processing with the windows' Idle event, and the loop's last code.
+#include "runtime/core/window_events.h"
+#include "runtime/notify_link.h"
+#include "runtime/win/framework_state.h"
+
+namespace qv {
+using namespace detail;
+
+namespace {
+bool preTranslate(const MSG& m) {
+    for (HWND h = m.hwnd; h;) {
+        if (FrameWindow* fw = FrameWindow::fromHwnd(h); fw && fw->preTranslate(m)) return true;
+        h = (GetWindowLongPtrA(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr;
+    }
+    return false;
+}
+
+bool countsAsActivity(const MSG& m, POINT& lastMouse) {
+    if (m.message == WM_PAINT || m.message == 0x0118 /* caret blink */) return false;
+    if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
+        const bool same = m.pt.x == lastMouse.x && m.pt.y == lastMouse.y;
+        lastMouse = m.pt;
+        return !same;
+    }
+    return true;
+}
+// Whether some living window binds its Idle event (a lookup in the
+// template, no message traffic).
+bool anyIdleHandler() {
+    State& s = st();
+    for (size_t i = 0; i < s.windows.size(); ++i)
+        if (alive(static_cast<int>(i)) && s.events &&
+            s.events->find(s.windows[i].id, 0, window_event::Idle))
+            return true;
+    return false;
+}
+} // namespace
+
+void RunMessageLoop() {
+    State& s = st();
+    s.loopEntered = true;
+    if (!framework_internal::anyWindowAlive()) return;
+    POINT lastMouse = {-1, -1};
+    int idlePass = 0;
+    DWORD idleStart = GetTickCount();
+    std::vector<bool> idleDone(s.windows.size(), false);
+    MSG m;
+    for (;;) {
+        // Idle processing while nothing waits: from the third pass on, the
+        // windows' Idle event, until none asks for more. Without an Idle
+        // handler there is nothing to raise, and the queue is not even looked at.
+        while (anyIdleHandler() && !PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (++idlePass < 3) continue;
+            bool wantMore = false;
+            for (size_t i = 0; i < s.windows.size(); ++i) {
+                if (idleDone[i] || !alive(static_cast<int>(i))) continue;
+                const EventOutcome idle =
+                    raiseEvent(&NotifySystem, s.windows[i].id, 0, window_event::Idle,
+                               static_cast<intptr_t>(GetTickCount() - idleStart));
+                if (idle.ran && idle.result != 0)
+                    wantMore = true;
+                else
+                    idleDone[i] = true;
+            }
+            if (!wantMore) break;
+        }
+        const BOOL got = GetMessageA(&m, nullptr, 0, 0);
+        s.lastCode = static_cast<int>(m.wParam);
+        if (got == 0 || got == -1) break;
+        if (countsAsActivity(m, lastMouse)) {
+            idlePass = 0;
+            idleStart = GetTickCount();
+            idleDone.assign(s.windows.size(), false);
+        }
+        if (preTranslate(m)) continue;
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+int LastMessageCode() {
+    return st().lastCode;
+}
+
+} // namespace qv
