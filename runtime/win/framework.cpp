@@ -5,6 +5,7 @@
 #include "runtime/core/fatal_message.h"
 #include "runtime/core/menu_model.h"
 #include "runtime/format/unit_id.h"
+#include "runtime/win/startup_trace.h"
 #include "runtime/win/window_unit.h"
 
 namespace qv {
@@ -311,7 +312,9 @@ intptr_t LookUpOutsideRoutine(size_t group, const char*) {
 void RunTimeInit(const ProgramHeader& header) {
     State& s = st();
     s.header = &header;
+    trace::mark("runtime start");
     if (!s.oleStarted && SUCCEEDED(OleInitialize(nullptr))) s.oleStarted = true;
+    trace::mark("ole started");
     enterProgramFolder();
     fillGroups();
     s.hiddenOwner = createHiddenOwner();
@@ -320,8 +323,10 @@ void RunTimeInit(const ProgramHeader& header) {
     for (const Component* c : s.components)
         if (c && c->notify)
             c->notify(component_code::Start, reinterpret_cast<intptr_t>(&NotifySystem), 0);
+    trace::mark("components started");
     if (header.templSize == 0) return;
     auto windows = readTemplate(header.templ, header.templSize);
+    trace::mark("template read");
     if (!windows) FatalRunTimeError(fatal_text::TemplateUnreadable, 0);
     s.windows = std::move(*windows);
     s.live.resize(s.windows.size());
@@ -405,6 +410,7 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
         }
         lw.objects[pos] = obj;
         if (pos == 0) main = obj->hwnd();
+        trace::mark("unit created", static_cast<int64_t>(pos));
     }
 
     // Parents, then stacking in stored order, the first on top.
@@ -450,6 +456,7 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
     }
     FrameWindow* fw = frameOf(wi);
     if (fw && IsWindow(main) && shown[0]) fw->show();
+    trace::mark("window shown");
 
     HWND focus = GetFocus();
     for (size_t pos = tw.units.size(); pos-- > 0;)

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/win/startup_trace.h"
 #include "uikit/win/qv_ui.h"
 
 namespace qv::ui {
@@ -38,6 +39,7 @@ std::wstring toWide(std::string_view ansi) {
 
 UnitObject* Browsebox::create(const CreateParams& params) {
     wke::loadLibrary();
+    trace::mark("engine loaded");
     HWND hwnd = createUnitWindow(params, kClassName, &Browsebox::windowProc,
                                  reinterpret_cast<LPCSTR>(IDC_ARROW));
     if (!hwnd) return nullptr;
@@ -61,6 +63,7 @@ void Browsebox::start(const CreateParams& params) {
     const BrowseboxExProperties props = readBrowseboxExProperties(data);
 
     wke::init();
+    trace::mark("engine initialised");
     view_ = wke::createWebView();
     wke::globalExec(view_);
     wke::setTransparent(view_, props.transparentBackground != 0);
@@ -84,6 +87,7 @@ void Browsebox::start(const CreateParams& params) {
     wke::setClientHandler(view_, &handlers_.table);
 
     load(props);
+    trace::mark("page requested");
     if (visible()) startTimer();
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/win/startup_trace.h"
+
 namespace qv::ui {
 
 namespace {
@@ -278,6 +280,7 @@ void Scene::composeBuffer() {
     }
     if (clipped) RestoreDC(back_.dc(), -1);
     GdiFlush();
+    if (compositions_ == 1) trace::mark("first composition");
 }
 
 void Scene::paint() {

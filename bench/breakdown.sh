@@ -1,0 +1,50 @@
+#!/bin/bash
+# Where the start-up time goes: N launches of quelvar.exe with the
+# program's own start-up marks (QV_TRACE_STARTUP, see
+# runtime/win/startup_trace.h), and a table of each mark's median time from
+# the launch, the median step from the mark before it, and the X server's
+# MapNotify for the window. A bare window's launches alternate with them, as
+# in startup.sh, so that both meet the same warm Wine.
+#
+#   bench/breakdown.sh [N]    N launches (default 9, or QV_BENCH_TRACE_LAUNCHES)
+# Environment: see bench/lib.sh; also QV_BENCH_LAUNCH_TIMEOUT (seconds to wait
+# for a window, default 30).
+. "$(dirname "$0")/lib.sh"
+
+N=${1:-${QV_BENCH_TRACE_LAUNCHES:-9}}
+LIMIT=${QV_BENCH_LAUNCH_TIMEOUT:-30}
+BARE=$BENCH_BUILD/bare_window.exe
+PROG=$BENCH_BUILD/quelvar.exe
+
+bench_require "$BARE" "$PROG" "$BENCH_BUILD/wke.dll"
+bench_setup
+echo "== start-up breakdown: $N traced launches of quelvar.exe (alternating with bare_window.exe)"
+bench_machine
+
+runs=$BENCH_WORK/trace
+mkdir -p "$runs"
+for i in $(seq 0 "$N"); do # launch 0 warms Wine up and is not counted
+    bench_launch "$BARE" "^Quelvar bare$" "$LIMIT"
+    bare_us=$LAUNCH_US
+    bench_close "$LAUNCH_PID" "$LAUNCH_WIN"
+    trace=$runs/$i.trace
+    rm -f "$trace"
+    bench_launch "$PROG" Quelvar "$LIMIT" QV_TRACE_STARTUP="Z:${trace//\//\\}"
+    if [ -z "$LAUNCH_WIN" ]; then
+        bench_close "$LAUNCH_PID" ""
+        echo "quelvar.exe: DID NOT START — no window within ${LIMIT}s" >&2
+        exit 3
+    fi
+    # The launch and the mapping, on the clock of the marks.
+    map_us=$LAUNCH_US
+    sleep 0.5
+    bench_close "$LAUNCH_PID" "$LAUNCH_WIN"
+    [ "$i" = 0 ] && continue
+    echo "$LAUNCH_T0 0 launch" >"$runs/$i.run"
+    cat "$trace" >>"$runs/$i.run" 2>/dev/null || true
+    echo "$((LAUNCH_T0 + map_us)) 0 window mapped (X server)" >>"$runs/$i.run"
+    echo "$bare_us" >>"$runs/bare.us"
+done
+"$BENCH_PY" -I -S "$BENCH_SRC/bench/breakdown_table.py" "$runs"/*.run
+echo "bare_window.exe, launch to mapped in the same runs: median $(bench_median <"$runs/bare.us" |
+    awk '{printf "%.1f", $1 / 1000}') ms"
