@@ -22,10 +22,26 @@ using Gdiplus::Ok;
 namespace {
 
 // Decoded pictures by ContentKey, for as long as an item holds them (a
-// handful per process: a list does).
+// handful per process: a list does), under a lock: pictures are loaded on
+// worker threads too.
 std::vector<std::pair<uint32_t, std::weak_ptr<const Picture>>>& sharedPictures() {
     static std::vector<std::pair<uint32_t, std::weak_ptr<const Picture>>> pictures;
     return pictures;
+}
+SRWLOCK g_sharedLock = SRWLOCK_INIT;
+struct SharedLock {
+    SharedLock() { AcquireSRWLockExclusive(&g_sharedLock); }
+    ~SharedLock() { ReleaseSRWLockExclusive(&g_sharedLock); }
+    SharedLock(const SharedLock&) = delete;
+    SharedLock& operator=(const SharedLock&) = delete;
+};
+
+SharedPicture findLocked(uint32_t key) {
+    auto& pictures = sharedPictures();
+    std::erase_if(pictures, [](const auto& p) { return p.second.expired(); });
+    for (const auto& [known, picture] : pictures)
+        if (known == key) return picture.lock();
+    return nullptr;
 }
 
 // The file's bytes in a stream of their own (the decoder may read it late).
@@ -165,6 +181,45 @@ std::unique_ptr<Picture> Picture::blank(int width, int height) {
     return std::unique_ptr<Picture>(new Picture(bitmap, width, height));
 }
 
+namespace {
+
+// A copy of an opaque 24-bit picture (every JPEG) in premultiplied pixels:
+// alpha 255 and the colours as they are, what GDI+'s own conversion gives,
+// without its per-pixel cost.
+Gdiplus::GpBitmap* opaqueCopy(Gdiplus::GpBitmap* decoded, int w, int h) {
+    Gdiplus::GpBitmap* own = nullptr;
+    if (gp::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat32bppPARGB, nullptr, &own) != Ok || !own)
+        return nullptr;
+    Gdiplus::GpRect all(0, 0, w, h);
+    Gdiplus::BitmapData from = {}, to = {};
+    bool done = false;
+    if (gp::GdipBitmapLockBits(decoded, &all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB,
+                               &from) == Ok) {
+        if (gp::GdipBitmapLockBits(own, &all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB,
+                                   &to) == Ok) {
+            for (int y = 0; y < h; ++y) {
+                const BYTE* src =
+                    static_cast<const BYTE*>(from.Scan0) + static_cast<ptrdiff_t>(y) * from.Stride;
+                uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(to.Scan0) +
+                                                            static_cast<ptrdiff_t>(y) * to.Stride);
+                for (int x = 0; x < w; ++x, src += 3) // stored blue, green, red
+                    dst[x] = 0xFF000000u | (static_cast<uint32_t>(src[2]) << 16) |
+                             (static_cast<uint32_t>(src[1]) << 8) | src[0];
+            }
+            gp::GdipBitmapUnlockBits(own, &to);
+            done = true;
+        }
+        gp::GdipBitmapUnlockBits(decoded, &from);
+    }
+    if (!done) {
+        gp::GdipDisposeImage(own);
+        return nullptr;
+    }
+    return own;
+}
+
+} // namespace
+
 std::unique_ptr<Picture> decodePicture(std::string_view file) {
     if (file.empty() || file.size() > 0x7FFFFFFF || !gdiplusReady()) return nullptr;
     IStream* stream = streamOf(file);
@@ -173,15 +228,19 @@ std::unique_ptr<Picture> decodePicture(std::string_view file) {
     const GpStatus status = gp::GdipCreateBitmapFromStream(stream, &decoded);
     std::unique_ptr<Picture> picture;
     UINT w = 0, h = 0;
+    Gdiplus::PixelFormat format = 0;
     if (status == Ok && decoded && gp::GdipGetImageWidth(decoded, &w) == Ok &&
         gp::GdipGetImageHeight(decoded, &h) == Ok && w > 0 && h > 0 && w <= 0x7FFF && h <= 0x7FFF) {
         // A copy in premultiplied pixels of its own: the fastest to draw, and
         // free of the stream.
+        const int iw = static_cast<int>(w), ih = static_cast<int>(h);
         Gdiplus::GpBitmap* own = nullptr;
-        if (gp::GdipCloneBitmapAreaI(0, 0, static_cast<INT>(w), static_cast<INT>(h),
-                                     PixelFormat32bppPARGB, decoded, &own) == Ok &&
-            own)
-            picture.reset(new Picture(own, static_cast<int>(w), static_cast<int>(h)));
+        if (gp::GdipGetImagePixelFormat(decoded, &format) == Ok && format == PixelFormat24bppRGB)
+            own = opaqueCopy(decoded, iw, ih);
+        if (!own &&
+            gp::GdipCloneBitmapAreaI(0, 0, iw, ih, PixelFormat32bppPARGB, decoded, &own) != Ok)
+            own = nullptr;
+        if (own) picture.reset(new Picture(own, iw, ih));
     }
     if (decoded) gp::GdipDisposeImage(decoded);
     stream->Release();
@@ -190,18 +249,16 @@ std::unique_ptr<Picture> decodePicture(std::string_view file) {
 
 SharedPicture loadSharedPicture(std::string_view file) {
     const uint32_t key = contentKey(file);
-    if (SharedPicture known = findSharedPicture(key)) return known;
+    SharedLock lock; // held while decoding: one decode per key
+    if (SharedPicture known = findLocked(key)) return known;
     SharedPicture picture = decodePicture(file);
     if (picture) sharedPictures().emplace_back(key, picture);
     return picture;
 }
 
 SharedPicture findSharedPicture(uint32_t key) {
-    auto& pictures = sharedPictures();
-    std::erase_if(pictures, [](const auto& p) { return p.second.expired(); });
-    for (const auto& [known, picture] : pictures)
-        if (known == key) return picture.lock();
-    return nullptr;
+    SharedLock lock;
+    return findLocked(key);
 }
 
 uint32_t averageColour(const Picture& picture) {
