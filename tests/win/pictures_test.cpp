@@ -109,3 +109,27 @@ TEST(PicturesTest, TheLoaderMakesWhatTheStepsMakeOneAfterTheOther) {
     ASSERT_TRUE(made.buttons);
     EXPECT_EQ(made.buttons->strip().buttons().size(), 2u);
 }
+
+TEST(PicturesTest, TheGdiplusSessionEndsWhenItsLastPictureGoes) {
+    ASSERT_TRUE(qv::ui::gdiplusReady());
+    std::unique_ptr<qv::ui::Picture> picture = qv::ui::Picture::blank(4, 4);
+    ASSERT_TRUE(picture);
+    qv::ui::endGdiplus();
+    EXPECT_TRUE(qv::ui::gdiplusRunning()); // the picture still needs it
+    qv::ui::PixelBuffer buffer;
+    buffer.reset(4, 4);
+    {
+        qv::ui::Canvas canvas(buffer);
+        EXPECT_TRUE(canvas);
+        picture.reset();
+        EXPECT_TRUE(qv::ui::gdiplusRunning()); // and so does the canvas
+    }
+    EXPECT_FALSE(qv::ui::gdiplusRunning());
+
+    // The next use starts a new session, with a default style of its own.
+    const qv::ui::RenderedText text = qv::ui::renderText("Quelvar", 0, qv::ui::defaultTextStyle());
+    EXPECT_TRUE(qv::ui::gdiplusRunning());
+    ASSERT_TRUE(text.picture);
+    EXPECT_GT(text.width, 10.0f);
+    EXPECT_TRUE(qv::ui::decodePicture(assets().logo));
+}

@@ -156,19 +156,104 @@ Gdiplus::GpFont* regularFont(Gdiplus::GpFontFamily* family, float pixels) {
 
 } // namespace
 
+// ---- the GDI+ session ----------------------------------------------------------
+
+namespace {
+
+// Plain data only: nothing of it is destroyed at the process's exit, when
+// GDI+ may be gone already.
+struct Session {
+    SRWLOCK lock = SRWLOCK_INIT;
+    ULONG_PTR token = 0;
+    bool running = false;
+    bool ending = false; // ends when the last user goes
+    long users = 0;      // pictures and canvases alive
+    TextStyle style;     // the default text style, made once per session
+    bool styleMade = false;
+};
+Session g_session;
+
+struct SessionLock {
+    SessionLock() { AcquireSRWLockExclusive(&g_session.lock); }
+    ~SessionLock() { ReleaseSRWLockExclusive(&g_session.lock); }
+    SessionLock(const SessionLock&) = delete;
+    SessionLock& operator=(const SessionLock&) = delete;
+};
+
+// With the lock held.
+void shutDownLocked() {
+    if (g_session.style.font) gp::GdipDeleteFont(g_session.style.font);
+    g_session.style = TextStyle{};
+    g_session.styleMade = false;
+    Gdiplus::GdiplusShutdown(g_session.token);
+    g_session.token = 0;
+    g_session.running = g_session.ending = false;
+}
+
+void addUser() {
+    SessionLock lock;
+    ++g_session.users;
+}
+
+void dropUser() {
+    SessionLock lock;
+    if (--g_session.users == 0 && g_session.ending) shutDownLocked();
+}
+
+TextStyle makeDefaultStyle();
+
+} // namespace
+
 bool gdiplusReady() {
-    static const bool ready = [] {
+    SessionLock lock;
+    if (!g_session.running) {
         Gdiplus::GdiplusStartupInput input;
-        ULONG_PTR token = 0;
-        return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Ok;
-    }();
-    return ready;
+        g_session.running = Gdiplus::GdiplusStartup(&g_session.token, &input, nullptr) == Ok;
+    }
+    return g_session.running;
+}
+
+void endGdiplus() {
+    SessionLock lock;
+    if (!g_session.running) return;
+    g_session.ending = true;
+    if (g_session.users == 0) shutDownLocked();
+}
+
+bool gdiplusRunning() {
+    SessionLock lock;
+    return g_session.running;
+}
+
+const TextStyle& defaultTextStyle() {
+    static const TextStyle none;
+    if (!gdiplusReady()) return none;
+    {
+        SessionLock lock;
+        if (g_session.styleMade) return g_session.style;
+    }
+    // Made outside the lock (finding the font takes a while); the first made is kept.
+    TextStyle made = makeDefaultStyle();
+    SessionLock lock;
+    if (!g_session.styleMade) {
+        g_session.style = made;
+        g_session.styleMade = true;
+    } else if (made.font) {
+        gp::GdipDeleteFont(made.font);
+    }
+    return g_session.style;
 }
 
 // ---- Picture ------------------------------------------------------------------
 
+Picture::Picture(Gdiplus::GpBitmap* bitmap, int width, int height)
+    : bitmap_(bitmap), width_(width), height_(height) {
+    addUser();
+}
+
 Picture::~Picture() {
     if (bitmap_) gp::GdipDisposeImage(bitmap_);
+    dropUser();
 }
 
 std::unique_ptr<Picture> Picture::blank(int width, int height) {
@@ -294,36 +379,36 @@ std::unique_ptr<Picture> scaledPicture(const Picture& picture, int width, int he
     return scaled;
 }
 
-const TextStyle& defaultTextStyle() {
-    static const TextStyle style = [] {
-        TextStyle s;
-        if (!gdiplusReady()) return s;
-        static const wchar_t* const kFamilies[] = {
-            L"\u5B8B\u4F53",             // 宋体
-            L"\u5FAE\u8F6F\u96C5\u9ED1", // 微软雅黑
-            L"\u6977\u4F53",             // 楷体
-        };
-        for (const wchar_t* name : kFamilies) {
-            Gdiplus::GpFontFamily* family = nullptr;
-            if (gp::GdipCreateFontFamilyFromName(name, nullptr, &family) != Ok || !family) continue;
-            s.font = regularFont(family, 12.0f);
-            gp::GdipDeleteFontFamily(family);
-            if (s.font) return s;
-        }
-        // None by name: the font that the system maps the first name to for
-        // Chinese text.
-        LOGFONTW lf = {};
-        lf.lfHeight = -12;
-        lf.lfCharSet = GB2312_CHARSET;
-        lstrcpyW(lf.lfFaceName, kFamilies[0]);
-        if (HDC dc = CreateCompatibleDC(nullptr)) {
-            if (gp::GdipCreateFontFromLogfontW(dc, &lf, &s.font) != Ok) s.font = nullptr;
-            DeleteDC(dc);
-        }
-        return s;
-    }();
-    return style;
+namespace {
+
+TextStyle makeDefaultStyle() {
+    TextStyle s;
+    static const wchar_t* const kFamilies[] = {
+        L"\u5B8B\u4F53",             // 宋体
+        L"\u5FAE\u8F6F\u96C5\u9ED1", // 微软雅黑
+        L"\u6977\u4F53",             // 楷体
+    };
+    for (const wchar_t* name : kFamilies) {
+        Gdiplus::GpFontFamily* family = nullptr;
+        if (gp::GdipCreateFontFamilyFromName(name, nullptr, &family) != Ok || !family) continue;
+        s.font = regularFont(family, 12.0f);
+        gp::GdipDeleteFontFamily(family);
+        if (s.font) return s;
+    }
+    // None by name: the font that the system maps the first name to for
+    // Chinese text.
+    LOGFONTW lf = {};
+    lf.lfHeight = -12;
+    lf.lfCharSet = GB2312_CHARSET;
+    lstrcpyW(lf.lfFaceName, kFamilies[0]);
+    if (HDC dc = CreateCompatibleDC(nullptr)) {
+        if (gp::GdipCreateFontFromLogfontW(dc, &lf, &s.font) != Ok) s.font = nullptr;
+        DeleteDC(dc);
+    }
+    return s;
 }
+
+} // namespace
 
 RenderedText renderText(std::string_view text, COLORREF colour, const TextStyle& style) {
     RenderedText out;
@@ -550,6 +635,8 @@ Canvas::Canvas(PixelBuffer& buffer) {
 
 void Canvas::wrap(uint32_t* pixels, int width, int height) {
     if (!gdiplusReady()) return;
+    addUser();
+    counted_ = true;
     if (gp::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
                                       reinterpret_cast<BYTE*>(pixels), &target_) != Ok)
         target_ = nullptr;
@@ -557,12 +644,15 @@ void Canvas::wrap(uint32_t* pixels, int width, int height) {
 }
 
 Canvas::Canvas(const Picture& picture) {
+    addUser();
+    counted_ = true;
     if (gp::GdipGetImageGraphicsContext(picture.bitmap(), &graphics_) != Ok) graphics_ = nullptr;
 }
 
 Canvas::~Canvas() {
     if (graphics_) gp::GdipDeleteGraphics(graphics_);
     if (target_) gp::GdipDisposeImage(target_);
+    if (counted_) dropUser();
 }
 
 void Canvas::draw(const Picture& p, int x, int y) {

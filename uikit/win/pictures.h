@@ -19,8 +19,14 @@ class GpGraphics;
 
 namespace qv::ui {
 
-// Starts GDI+ for the process on the first call; false when it cannot start.
+// The process's GDI+ session. The first use starts it (false when GDI+
+// cannot start); endGdiplus(), which the kit calls at its end, ends it as
+// soon as no picture or canvas of it is left, together with the default text
+// style's font. A use after the end starts a new session. Safe on any thread.
 bool gdiplusReady();
+void endGdiplus();
+// Whether a session is running (for tests).
+bool gdiplusRunning();
 
 // A bitmap of GDI+ in premultiplied ARGB with memory of its own.
 class Picture {
@@ -38,8 +44,7 @@ class Picture {
     int height() const { return height_; }
 
   private:
-    Picture(Gdiplus::GpBitmap* bitmap, int width, int height)
-        : bitmap_(bitmap), width_(width), height_(height) {}
+    Picture(Gdiplus::GpBitmap* bitmap, int width, int height);
     friend std::unique_ptr<Picture> decodePicture(std::string_view file);
     Gdiplus::GpBitmap* bitmap_;
     int width_;
@@ -74,7 +79,7 @@ struct TextStyle {
     uint8_t glowAlpha = 235;
     int blur = 4;
 };
-// The kit's default style, made on first use: the first of the families
+// The kit's default style, made on first use in a session: the first of the families
 // "宋体", "微软雅黑" and "楷体" in which a regular 12-pixel font can be made
 // (else the font the system maps "宋体" to for Chinese text), alpha 254, a white halo at
 // alpha 235 with blur factor 4.
@@ -145,6 +150,7 @@ class Canvas {
     void wrap(uint32_t* pixels, int width, int height);
     Gdiplus::GpBitmap* target_ = nullptr; // wraps the surface's pixels
     Gdiplus::GpGraphics* graphics_ = nullptr;
+    bool counted_ = false; // keeps the session until the canvas goes
 };
 
 } // namespace qv::ui

@@ -4,6 +4,7 @@
 
 #include "runtime/format/unit_id.h"
 #include "uikit/win/browsebox.h"
+#include "uikit/win/pictures.h"
 #include "uikit/win/windowex_skin.h"
 
 namespace qv {
@@ -14,7 +15,10 @@ NotifyFn g_notify = nullptr;
 
 intptr_t componentNotify(int code, intptr_t first, intptr_t) {
     if (code == component_code::Start) g_notify = reinterpret_cast<NotifyFn>(first);
-    if (code == component_code::End) g_notify = nullptr;
+    if (code == component_code::End) {
+        g_notify = nullptr;
+        ui::endGdiplus();
+    }
     return 0;
 }
 
