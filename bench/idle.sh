@@ -135,6 +135,7 @@ echo "program alive through the window: $alive; exit code after Alt+F4: $prog_rc
 if [ -n "$bare_pct" ]; then
     echo "reference: bare_window.exe with two 30 ms timers: $bare_ticks ticks = $bare_pct % of one core" \
         "(wineserver meanwhile: ${bare_srv_pct:-?} %)"
+    bench_ratio "$prog_pct" "$bare_pct" 1.15 "idle CPU ratio quelvar/bare with two timers"
 else
     echo "reference: bare_window.exe --timers did not show its window"
 fi

@@ -14,7 +14,13 @@ namespace qv::ui {
 
 namespace {
 
-constexpr char kSceneProperty[] = "QvUiScene";
+// The scenes of the process, looked up on every message of a host: a list
+// here costs nothing, where a window property would ask the window server
+// each time (a timer tick included).
+std::vector<Scene*>& scenes() {
+    static std::vector<Scene*> list;
+    return list;
+}
 
 // The scene's timer on the host takes the host's handle as its id.
 UINT_PTR timerId(HWND host) {
@@ -130,7 +136,10 @@ class Scene::PlainRoot final : public RootElement {
 // ---- Scene --------------------------------------------------------------------
 
 Scene* Scene::of(HWND host) {
-    return host ? static_cast<Scene*>(GetPropA(host, kSceneProperty)) : nullptr;
+    if (!host) return nullptr;
+    for (Scene* s : scenes())
+        if (s->host_ == host) return s;
+    return nullptr;
 }
 
 Scene* Scene::attach(HWND host, RootElement* root) {
@@ -146,7 +155,7 @@ Scene* Scene::attach(HWND host, RootElement* root) {
 
 Scene::Scene(HWND host) : host_(host), plain_(new PlainRoot(host)), root_(plain_) {
     plain_->scene_ = this;
-    SetPropA(host_, kSceneProperty, this);
+    scenes().push_back(this);
     previous_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Scene::hookProc)));
     SetTimer(host_, timerId(host_), kTimerMs, nullptr);
@@ -161,7 +170,7 @@ void Scene::unhook() {
     KillTimer(host_, timerId(host_));
     if (GetWindowLongPtrA(host_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Scene::hookProc))
         SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-    RemovePropA(host_, kSceneProperty);
+    std::erase(scenes(), this);
     capture_ = focus_ = hover_ = nullptr;
     std::vector<Element*> gone = children_;
     if (root_ != plain_) gone.push_back(root_);
