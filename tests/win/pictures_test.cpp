@@ -91,7 +91,7 @@ TEST(PicturesTest, TheLoaderMakesWhatTheStepsMakeOneAfterTheOther) {
     EXPECT_TRUE(pixelsOf(*made.photo) == pixelsOf(*photo));
     const uint32_t average = qv::ui::averageColour(*photo);
     EXPECT_EQ(made.average, average);
-    const qv::ui::PixelBuffer background = qv::ui::prepareBackground(
+    const qv::PixelBuffer background = qv::ui::prepareBackground(
         photo.get(), average, kW, kH, sources.outerBorder, sources.innerBorder);
     EXPECT_TRUE(made.background.pixels == background.pixels);
 
@@ -116,7 +116,7 @@ TEST(PicturesTest, TheGdiplusSessionEndsWhenItsLastPictureGoes) {
     ASSERT_TRUE(picture);
     qv::ui::endGdiplus();
     EXPECT_TRUE(qv::ui::gdiplusRunning()); // the picture still needs it
-    qv::ui::PixelBuffer buffer;
+    qv::PixelBuffer buffer;
     buffer.reset(4, 4);
     {
         qv::ui::Canvas canvas(buffer);

@@ -1,6 +1,7 @@
 // Pictures of the kit: stored JPEG and PNG files decoded with GDI+ into
-// premultiplied 32-bit bitmaps, shared by their ContentKey, and a canvas that
-// lets GDI+ draw straight into a scene surface.
+// premultiplied 32-bit bitmaps, shared by their ContentKey, text rendered
+// with GDI+, and a canvas that lets GDI+ draw straight into a scene surface
+// or a pixel buffer. The pixel arithmetic itself is uikit/format's.
 #pragma once
 #include <windows.h>
 
@@ -9,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "uikit/format/pixels.h"
+#include "uikit/format/rounded_outline.h"
 #include "uikit/win/surface.h"
 
 namespace Gdiplus {
@@ -96,33 +99,8 @@ struct RenderedText {
 // `text` is GBK; `colour` 0x00BBGGRR (a COLORREF), drawn at the style's alpha.
 RenderedText renderText(std::string_view text, COLORREF colour, const TextStyle& style);
 
-// Premultiplied 0xAARRGGBB pixels of its own, rows top to bottom.
-struct PixelBuffer {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-
-    // A new buffer of that size with every pixel `argb` (none for a side below 1).
-    void reset(int w, int h, uint32_t argb = 0);
-    explicit operator bool() const { return !pixels.empty(); }
-    uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
-    const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
-};
-
 // A picture at its natural size over the buffer at (x, y), "source over".
 void drawOver(PixelBuffer& target, const Picture& picture, int x, int y);
-
-// The whole of `source` scaled (bilinear) into the rectangle (x, y, w, h) of
-// `target`, `stride` pixels a row and `targetHeight` rows, replacing what is
-// there.
-void drawScaled(uint32_t* target, int stride, int targetHeight, const PixelBuffer& source, int x,
-                int y, int w, int h);
-
-// The outline of (x, y, w, h) with its corners rounded on d x d ellipses,
-// as a 1-pixel line without anti-aliasing: the straight sides and four
-// quarter arcs, each pixel covered once, in `argb` (not premultiplied) over
-// what is there.
-void strokeRoundedRect(PixelBuffer& target, int x, int y, int w, int h, int d, uint32_t argb);
 
 // GDI+ drawing into a scene surface (its pixels as premultiplied ARGB).
 // Drawing is done when the canvas goes away.

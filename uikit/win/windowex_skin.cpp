@@ -140,11 +140,13 @@ void WindowExSkin::prepareSurface() {
 void WindowExSkin::repaint() {
     Surface& s = surface();
     if (!s) return;
+    // Cleared to transparent white with the prepared background drawn into
+    // (1, 1, W - 2, H - 2): the prepared buffer holds both.
     if (base_ && base_.width == s.width() && base_.height == s.height()) {
         GdiFlush();
         std::memcpy(s.pixels(), base_.pixels.data(), base_.pixels.size() * sizeof(uint32_t));
     } else {
-        s.fill(0); // transparent
+        s.fill(premultiplied(kTransparentWhite));
     }
     {
         Canvas canvas(s);

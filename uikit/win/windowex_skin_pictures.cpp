@@ -36,8 +36,9 @@ void fillGradient(Gdiplus::GpGraphics* g, const Gdiplus::Rect& defined, const Gd
 
 PixelBuffer prepareBackground(const Picture* photo, uint32_t average, int w, int h,
                               uint32_t outerBorder, uint32_t innerBorder) {
+    // The frame outside the squeezed photo stays clear.
     PixelBuffer base;
-    base.reset(w, h);
+    base.reset(w, h, premultiplied(kTransparentWhite));
     if (!base) return base;
     if (photo) {
         PixelBuffer prepared;
