@@ -67,7 +67,9 @@ SharedPicture loadSharedPicture(std::string_view file);
 SharedPicture findSharedPicture(uint32_t key);
 
 // The average colour of a picture, 0x00RRGGBB (its pixels weighted by their
-// alpha; 0 for a fully transparent picture).
+// alpha; 0 for a fully transparent picture): the exact mean, which is what a
+// high-quality, prefiltered shrink to one pixel gives. (GDI+ builds without
+// that prefilter, Wine's among them, give one sample near a corner instead.)
 uint32_t averageColour(const Picture& picture);
 
 // A picture scaled once to another size with high-quality filtering.
