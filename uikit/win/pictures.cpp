@@ -173,6 +173,7 @@ void dropUser() {
 }
 
 TextStyle makeDefaultStyle();
+SRWLOCK g_styleLock = SRWLOCK_INIT;
 
 } // namespace
 
@@ -200,19 +201,21 @@ bool gdiplusRunning() {
 const TextStyle& defaultTextStyle() {
     static const TextStyle none;
     if (!gdiplusReady()) return none;
+    // Made once, under a lock of its own: finding the font takes a while, and
+    // pictures may be decoded meanwhile.
+    AcquireSRWLockExclusive(&g_styleLock);
+    bool made = false;
     {
         SessionLock lock;
-        if (g_session.styleMade) return g_session.style;
+        made = g_session.styleMade;
     }
-    // Made outside the lock (finding the font takes a while); the first made is kept.
-    TextStyle made = makeDefaultStyle();
-    SessionLock lock;
-    if (!g_session.styleMade) {
-        g_session.style = made;
+    if (!made) {
+        const TextStyle style = makeDefaultStyle();
+        SessionLock lock;
+        g_session.style = style;
         g_session.styleMade = true;
-    } else if (made.font) {
-        gp::GdipDeleteFont(made.font);
     }
+    ReleaseSRWLockExclusive(&g_styleLock);
     return g_session.style;
 }
 
