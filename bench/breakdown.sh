@@ -4,7 +4,8 @@
 # runtime/win/startup_trace.h), and a table of each mark's median time from
 # the launch, the median step from the mark before it, and the X server's
 # MapNotify for the window. A bare window's launches alternate with them, as
-# in startup.sh, so that both meet the same warm Wine.
+# in startup.sh, so that both meet the same warm Wine, and are traced the
+# same way (bench/bare_window.cpp marks its start and its window).
 #
 #   bench/breakdown.sh [N]    N launches (default 9, or QV_BENCH_TRACE_LAUNCHES)
 # Environment: see bench/lib.sh; also QV_BENCH_LAUNCH_TIMEOUT (seconds to wait
@@ -24,9 +25,16 @@ bench_machine
 runs=$BENCH_WORK/trace
 mkdir -p "$runs"
 for i in $(seq 0 "$N"); do # launch 0 warms Wine up and is not counted
-    bench_launch "$BARE" "^Quelvar bare$" "$LIMIT"
-    bare_us=$LAUNCH_US
+    trace=$runs/bare$i.trace
+    rm -f "$trace"
+    bench_launch "$BARE" "^Quelvar bare$" "$LIMIT" QV_TRACE_STARTUP="Z:${trace//\//\\}"
+    bare_us=$LAUNCH_US bare_t0=$LAUNCH_T0
     bench_close "$LAUNCH_PID" "$LAUNCH_WIN"
+    if [ "$i" != 0 ]; then
+        echo "$bare_t0 0 launch" >"$runs/bare$i.run"
+        cat "$trace" >>"$runs/bare$i.run" 2>/dev/null || true
+        echo "$((bare_t0 + bare_us)) 0 window mapped (X server)" >>"$runs/bare$i.run"
+    fi
     trace=$runs/$i.trace
     rm -f "$trace"
     bench_launch "$PROG" Quelvar "$LIMIT" QV_TRACE_STARTUP="Z:${trace//\//\\}"
@@ -40,11 +48,11 @@ for i in $(seq 0 "$N"); do # launch 0 warms Wine up and is not counted
     sleep 0.5
     bench_close "$LAUNCH_PID" "$LAUNCH_WIN"
     [ "$i" = 0 ] && continue
-    echo "$LAUNCH_T0 0 launch" >"$runs/$i.run"
-    cat "$trace" >>"$runs/$i.run" 2>/dev/null || true
-    echo "$((LAUNCH_T0 + map_us)) 0 window mapped (X server)" >>"$runs/$i.run"
-    echo "$bare_us" >>"$runs/bare.us"
+    echo "$LAUNCH_T0 0 launch" >"$runs/prog$i.run"
+    cat "$trace" >>"$runs/prog$i.run" 2>/dev/null || true
+    echo "$((LAUNCH_T0 + map_us)) 0 window mapped (X server)" >>"$runs/prog$i.run"
 done
-"$BENCH_PY" -I -S "$BENCH_SRC/bench/breakdown_table.py" "$runs"/*.run
-echo "bare_window.exe, launch to mapped in the same runs: median $(bench_median <"$runs/bare.us" |
-    awk '{printf "%.1f", $1 / 1000}') ms"
+echo "-- quelvar.exe"
+"$BENCH_PY" -I -S "$BENCH_SRC/bench/breakdown_table.py" "$runs"/prog*.run
+echo "-- bare_window.exe, in the same runs"
+"$BENCH_PY" -I -S "$BENCH_SRC/bench/breakdown_table.py" "$runs"/bare*.run
