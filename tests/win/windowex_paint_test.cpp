@@ -233,3 +233,19 @@ TEST_F(WindowExDataTest, AnOldVersionShowsTheKitsTitle) {
     // No logo picture, but the logo is still on: the title keeps its place.
     EXPECT_EQ(skin->layout().titleLeft, 26);
 }
+
+TEST_F(WindowExPaintTest, ARestoredWindowShowsTheSamePixels) {
+    std::vector<uint32_t> before;
+    for (int y = 0; y < kH; y += 7)
+        for (int x = 0; x < kW; x += 5)
+            before.push_back(at(x, y));
+    ShowWindow(host, SW_SHOWNOACTIVATE);
+    ShowWindow(host, SW_MINIMIZE);
+    ShowWindow(host, SW_RESTORE);
+    scene->compose();
+    std::vector<uint32_t> after;
+    for (int y = 0; y < kH; y += 7)
+        for (int x = 0; x < kW; x += 5)
+            after.push_back(at(x, y));
+    EXPECT_TRUE(after == before);
+}

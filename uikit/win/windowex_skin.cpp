@@ -56,7 +56,8 @@ void WindowExSkin::start(const CreateParams& params) {
     RECT window = {};
     GetWindowRect(host_, &window);
     SkinPictureSources sources;
-    sources.backPicture = std::string(props_.backPicture);
+    photoFile_ = std::string(props_.backPicture);
+    sources.backPicture = photoFile_;
     sources.logo = std::string(props_.logo);
     sources.captionMaterial = std::string(props_.captionButtonMaterial);
     sources.titleText = titleText_;
@@ -88,7 +89,6 @@ void WindowExSkin::settle() {
     if (!loader_) return;
     SkinPictures made = loader_->take();
     loader_.reset();
-    photo_ = std::move(made.photo);
     average_ = made.average;
     logo_ = std::move(made.logo);
     title_ = std::move(made.title);
@@ -98,8 +98,7 @@ void WindowExSkin::settle() {
         if (made.background.width == width() && made.background.height == height())
             base_ = std::move(made.background);
         else
-            base_ = prepareBackground(photo_.get(), average_, width(), height(),
-                                      props_.outerBorderColor, props_.innerBorderColor);
+            prepareBackgroundOnce(std::move(made.photo));
         if (buttons_)
             buttons_->strip().layout(width(), layout_.stripRightInset, layout_.stripTopInset);
         repaint();
@@ -132,9 +131,14 @@ void WindowExSkin::prepareSurface() {
         return;
     }
     if (buttons_) buttons_->strip().layout(width(), layout_.stripRightInset, layout_.stripTopInset);
-    base_ = prepareBackground(photo_.get(), average_, width(), height(), props_.outerBorderColor,
-                              props_.innerBorderColor);
+    if (!base_ || base_.width != width() || base_.height != height()) // once per size
+        prepareBackgroundOnce(decodePicture(photoFile_));
     repaint();
+}
+
+void WindowExSkin::prepareBackgroundOnce(std::unique_ptr<Picture> photo) {
+    base_ = prepareBackground(photo.get(), average_, width(), height(), props_.outerBorderColor,
+                              props_.innerBorderColor);
 }
 
 void WindowExSkin::repaint() {
@@ -396,7 +400,7 @@ void WindowExSkin::leftScene() {
     loader_.reset();  // its threads end first
     buttons_.reset(); // its fade timer stops
     base_ = {};
-    photo_.reset();
+    photoFile_ = {};
     logo_.reset();
     title_ = {};
     maybeFree();

@@ -79,6 +79,7 @@ class WindowExSkin final : public UnitObject, public RootElement {
     // pictures calls it first.
     void settle();
     void prepareSurface();
+    void prepareBackgroundOnce(std::unique_ptr<Picture> photo);
     void repaint();
     void setRegion(int ellipse);
     void resized(WPARAM kind, int width, int height);
@@ -109,7 +110,9 @@ class WindowExSkin final : public UnitObject, public RootElement {
     std::string titleText_; // props_ keeps no views past creation
     SkinLayout layout_;
     std::unique_ptr<SkinPictureLoader> loader_; // until the pictures are taken
-    std::unique_ptr<Picture> photo_;
+    // The photo as stored, decoded again only for a new size: the prepared
+    // background is all a repaint needs, and half the memory of the picture.
+    std::string photoFile_;
     uint32_t average_ = 0;
     PixelBuffer base_;              // the prepared background, squeezed, with the frame lines
     std::unique_ptr<Picture> logo_; // at 16 x 16
