@@ -6,9 +6,14 @@
 // idle program of ours keeps (one on the window, one thread timer with a
 // routine), doing nothing on their ticks: the idle benchmark's yardstick of
 // what such timers alone cost under the same Wine.
+//
+// With QV_TRACE_STARTUP it marks its start and its window's creation and
+// show as the program does (bench/breakdown.sh).
 #include <windows.h>
 
 #include <cstring>
+
+#include "runtime/win/startup_trace.h"
 
 namespace {
 
@@ -30,6 +35,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
+    qv::trace::mark("main");
     WNDCLASSA wc = {};
     wc.lpfnWndProc = windowProc;
     wc.hInstance = instance;
@@ -43,11 +49,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
                                 kWidth, kHeight, nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 1;
+    qv::trace::mark("window created");
     if (commandLine && std::strstr(commandLine, "--timers")) {
         SetTimer(hwnd, reinterpret_cast<UINT_PTR>(hwnd), kTimerMs, nullptr);
         SetTimer(nullptr, 0, kTimerMs, &threadTimer);
     }
     ShowWindow(hwnd, show == SW_HIDE ? SW_SHOWNORMAL : show);
+    qv::trace::mark("window shown");
     UpdateWindow(hwnd);
     MSG m;
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {

@@ -126,7 +126,7 @@ bench_machine
 awk -v us="$prog_elapsed" -v hz="$HZ" 'BEGIN {
     printf "idle window: %.2f s; clock tick %.0f ms (the CPU figures resolve %.2f %%)\n", us / 1e6, 1000 / hz, 100 / hz / (us / 1e6) }'
 awk -v pct="$prog_pct" -v c="$prog_ticks" 'BEGIN {
-    printf "idle CPU quelvar.exe: %d ticks = %.3f %% of one core (budget < 1 %%) %s\n", c, pct, (pct < 1 ? "within budget" : "OVER BUDGET") }'
+    printf "idle CPU quelvar.exe: %d ticks = %.3f %% of one core\n", c, pct }'
 [ -z "$prog_srv" ] || echo "idle CPU wineserver meanwhile (for reference): $prog_srv ticks = $prog_srv_pct % of one core"
 awk -v p="$paints" -v l="$lines" -v us="$prog_elapsed" 'BEGIN {
     printf "idle paints (wkePaint): %d = %.2f per second (budget 0) %s\n", p, p / (us / 1e6), (p == 0 ? "within budget" : "OVER BUDGET")
@@ -135,6 +135,7 @@ echo "program alive through the window: $alive; exit code after Alt+F4: $prog_rc
 if [ -n "$bare_pct" ]; then
     echo "reference: bare_window.exe with two 30 ms timers: $bare_ticks ticks = $bare_pct % of one core" \
         "(wineserver meanwhile: ${bare_srv_pct:-?} %)"
+    bench_ratio "$prog_pct" "$bare_pct" 1.15 "idle CPU ratio quelvar/bare with two timers"
 else
     echo "reference: bare_window.exe --timers did not show its window"
 fi

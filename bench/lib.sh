@@ -121,8 +121,9 @@ bench_visible() {
 # window: xwait.py listens to the X server for the window's MapNotify, so the
 # time is the server's, not that of a polling loop. Sets LAUNCH_PID,
 # LAUNCH_WIN (empty when none came in time), LAUNCH_US (launch to mapped),
-# LAUNCH_OUT (the file with the program's output) and LAUNCH_RC (its exit code
-# when it ended before its window came, else empty).
+# LAUNCH_OUT (the file with the program's output), LAUNCH_RC (its exit code
+# when it ended before its window came, else empty) and LAUNCH_T0 (the launch,
+# in microseconds since the epoch).
 bench_launch() {
     local exe=$1 pattern=$2 limit=$3 envs=() args=()
     shift 3
@@ -154,6 +155,7 @@ bench_launch() {
     local t0 rc=0 ended st
     LAUNCH_RC=
     t0=$(bench_now_us)
+    LAUNCH_T0=$t0
     (set +e; exec env LC_ALL="$BENCH_LOCALE" "${envs[@]}" "$BENCH_LOADER" "$exe" "${args[@]}" \
         >"$LAUNCH_OUT" 2>&1) &
     LAUNCH_PID=$!

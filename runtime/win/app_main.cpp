@@ -2,6 +2,7 @@
 // which runs the whole program inside StartProgram, and its exit step.
 #include <windows.h>
 #include "runtime/win/framework.h"
+#include "runtime/win/startup_trace.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ int AppExitInstance() {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    qv::trace::mark("main");
     if (AppInitInstance() != 0) {
         // A program that asks for it would get the framework's own loop here;
         // ours always answers 0.

@@ -9,6 +9,7 @@
 #include "runtime/win/handles.h"
 #include "runtime/win/program_folder.h"
 #include "runtime/win/framework_state.h"
+#include "runtime/win/startup_trace.h"
 #include "runtime/win/window_unit.h"
 
 namespace qv {
@@ -262,7 +263,9 @@ void RunTimeInit(const ProgramHeader& header) {
     State& s = st();
     SetAsideMemory();
     s.header = &header;
+    trace::mark("runtime start");
     if (!s.oleStarted && SUCCEEDED(OleInitialize(nullptr))) s.oleStarted = true;
+    trace::mark("ole started");
     enterProgramFolder();
     fillGroups();
     s.hiddenOwner = createHiddenOwner();
@@ -271,10 +274,12 @@ void RunTimeInit(const ProgramHeader& header) {
     for (const Component* c : s.components)
         if (c && c->notify)
             c->notify(component_code::Start, reinterpret_cast<intptr_t>(&NotifySystem), 0);
+    trace::mark("components started");
     if (header.templSize == 0) return;
     s.readingTemplate = true;
     auto windows = readTemplate(header.templ, header.templSize);
     s.readingTemplate = false;
+    trace::mark("template read");
     if (!windows) FatalRunTimeError(fatal_text::TemplateUnreadable, 0);
     s.windows = std::move(*windows);
     s.live.resize(s.windows.size());

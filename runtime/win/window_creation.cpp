@@ -5,6 +5,7 @@
 #include "runtime/format/unit_id.h"
 #include "runtime/notify_link.h"
 #include "runtime/win/framework_state.h"
+#include "runtime/win/startup_trace.h"
 
 namespace qv {
 using namespace detail;
@@ -100,6 +101,7 @@ HWND createUnits(int wi, HWND owner, MenuHandle& bar, const std::vector<size_t>&
         }
         if (!obj) return fail();
         lw.objects[pos] = obj;
+        trace::mark("unit created", static_cast<int64_t>(pos));
     }
     return main;
 }
@@ -214,6 +216,7 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
     if (FrameWindow* fw = frameOf(wi)) fw->noteGeometry();
     raiseFirstEvents(tw.id, main);
     if (FrameWindow* fw = frameOf(wi); fw && IsWindow(main) && shown[0]) fw->show();
+    trace::mark("window shown");
 
     // The units' last word may move the focus; it goes back where it was.
     HWND focus = GetFocus();

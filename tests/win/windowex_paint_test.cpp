@@ -95,11 +95,7 @@ TEST_F(WindowExPaintTest, LogoTitleAndStripSitInTheTitleBar) {
     };
     const Extremes logo = extremes(5, 5, 21, 21);
     EXPECT_GE(logo.lightest, 200);
-    const int th = static_cast<int>(skin->title().height);
-    ASSERT_GT(skin->title().width, 40.0f);
-    EXPECT_EQ(skin->titleTop(), th <= 16 ? 5 + (16 - th) / 2 : 5);
-    const Extremes title = extremes(
-        26, skin->titleTop(), 26 + static_cast<int>(skin->title().width), skin->titleTop() + th);
+    const Extremes title = extremes(30, 5, 200, 21);
     EXPECT_LE(title.darkest, 40);
     EXPECT_GE(title.lightest, 200);
     const Extremes cross = extremes(478, 7, 487, 15);
@@ -107,6 +103,38 @@ TEST_F(WindowExPaintTest, LogoTitleAndStripSitInTheTitleBar) {
     const Extremes photoThere = extremes(230, 5, 420, 21); // right of the title
     EXPECT_GT(photoThere.darkest, 40);
     EXPECT_LT(photoThere.lightest, 180);
+}
+
+TEST_F(WindowExPaintTest, TheTitleStandsRightOfTheLogoCentredOnIt) {
+    // What the title adds: the window with it against the same window without.
+    std::vector<uint32_t> with(static_cast<size_t>(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            with[static_cast<size_t>(y) * kW + x] = at(x, y);
+    DestroyWindow(host);
+    host = makeHost();
+    ASSERT_TRUE(host);
+    createSkin(skinData([](qv::WindowExProperties& p) { p.showTitle = 0; }));
+    scene->compose();
+    RECT drawn = {kW, kH, -1, -1};
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (at(x, y) != with[static_cast<size_t>(y) * kW + x]) {
+                drawn.left = std::min<LONG>(drawn.left, x);
+                drawn.top = std::min<LONG>(drawn.top, y);
+                drawn.right = std::max<LONG>(drawn.right, x + 1);
+                drawn.bottom = std::max<LONG>(drawn.bottom, y + 1);
+            }
+    // From x 26 (its halo at most a pixel later), well short of the buttons,
+    // inside the title bar, its rows centred on the logo's (5 to 20).
+    EXPECT_GE(drawn.left, 26);
+    EXPECT_LE(drawn.left, 27);
+    EXPECT_GT(drawn.right, 26 + 100);
+    EXPECT_LT(drawn.right, 430);
+    EXPECT_GE(drawn.top, 0);
+    EXPECT_LE(drawn.bottom, 30);
+    EXPECT_NEAR((drawn.top + drawn.bottom) / 2.0, (5 + 21) / 2.0, 2.0)
+        << drawn.top << " to " << drawn.bottom;
 }
 
 // ---- stored data that is missing, short or broken ----
@@ -204,4 +232,20 @@ TEST_F(WindowExDataTest, AnOldVersionShowsTheKitsTitle) {
     ASSERT_TRUE(skin->title().picture);
     // No logo picture, but the logo is still on: the title keeps its place.
     EXPECT_EQ(skin->layout().titleLeft, 26);
+}
+
+TEST_F(WindowExPaintTest, ARestoredWindowShowsTheSamePixels) {
+    std::vector<uint32_t> before;
+    for (int y = 0; y < kH; y += 7)
+        for (int x = 0; x < kW; x += 5)
+            before.push_back(at(x, y));
+    ShowWindow(host, SW_SHOWNOACTIVATE);
+    ShowWindow(host, SW_MINIMIZE);
+    ShowWindow(host, SW_RESTORE);
+    scene->compose();
+    std::vector<uint32_t> after;
+    for (int y = 0; y < kH; y += 7)
+        for (int x = 0; x < kW; x += 5)
+            after.push_back(at(x, y));
+    EXPECT_TRUE(after == before);
 }

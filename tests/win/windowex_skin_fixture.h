@@ -202,8 +202,9 @@ class SkinFixture : public ::testing::Test {
         qv::kQvUiComponent.notify(qv::component_code::End, 0, 0);
     }
 
-    // Creates the skin on the host as the framework does.
-    void createSkin(const std::vector<uint8_t>& data) {
+    // Creates the skin on the host as the framework does, by default with
+    // the framework's message that every unit of the window is there.
+    void createSkin(const std::vector<uint8_t>& data, bool allUnitsCreated = true) {
         const qv::TypeDescription* td = windowExType();
         ASSERT_TRUE(td);
         qv::CreateParams p;
@@ -220,6 +221,7 @@ class SkinFixture : public ::testing::Test {
         ASSERT_TRUE(skin);
         scene = qv::ui::Scene::of(host);
         ASSERT_TRUE(scene);
+        if (allUnitsCreated) SendMessageA(host, qv::msg::UnitsCreated, 0, 0);
     }
 
     LRESULT send(UINT msg, int x, int y, WPARAM wp = 0) {

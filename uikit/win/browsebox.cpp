@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/win/startup_trace.h"
 #include "runtime/win/wide_text.h"
 #include "runtime/win/window_object.h"
 #include "uikit/win/qv_ui.h"
@@ -30,6 +31,7 @@ bool keyDown(int virtualKey) {
 
 UnitObject* Browsebox::create(const CreateParams& params) {
     wke::loadLibrary();
+    trace::mark("engine loaded");
     HWND hwnd = createUnitWindow(params, kClassName, &Browsebox::windowProc,
                                  reinterpret_cast<LPCSTR>(IDC_ARROW));
     if (!hwnd) return nullptr;
@@ -53,6 +55,7 @@ void Browsebox::start(const CreateParams& params) {
     const BrowseboxExProperties props = readBrowseboxExProperties(data);
 
     wke::init();
+    trace::mark("engine initialised");
     view_ = wke::createWebView();
     wke::globalExec(view_);
     wke::setTransparent(view_, props.transparentBackground != 0);
@@ -77,6 +80,7 @@ void Browsebox::start(const CreateParams& params) {
     wke::setClientHandler(view_, &handlers_.table);
 
     load(props);
+    trace::mark("page requested");
     if (visible()) startTimer();
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "uikit/format/glow.h"
 #include "uikit/format/material_pack.h"
 
 namespace qv::ui {
@@ -22,10 +23,26 @@ using Gdiplus::Ok;
 namespace {
 
 // Decoded pictures by ContentKey, for as long as an item holds them (a
-// handful per process: a list does).
+// handful per process: a list does), under a lock: pictures are loaded on
+// worker threads too.
 std::vector<std::pair<uint32_t, std::weak_ptr<const Picture>>>& sharedPictures() {
     static std::vector<std::pair<uint32_t, std::weak_ptr<const Picture>>> pictures;
     return pictures;
+}
+SRWLOCK g_sharedLock = SRWLOCK_INIT;
+struct SharedLock {
+    SharedLock() { AcquireSRWLockExclusive(&g_sharedLock); }
+    ~SharedLock() { ReleaseSRWLockExclusive(&g_sharedLock); }
+    SharedLock(const SharedLock&) = delete;
+    SharedLock& operator=(const SharedLock&) = delete;
+};
+
+SharedPicture findLocked(uint32_t key) {
+    auto& pictures = sharedPictures();
+    std::erase_if(pictures, [](const auto& p) { return p.second.expired(); });
+    for (const auto& [known, picture] : pictures)
+        if (known == key) return picture.lock();
+    return nullptr;
 }
 
 // The file's bytes in a stream of their own (the decoder may read it late).
@@ -59,6 +76,10 @@ class Pixels {
         if (locked_) gp::GdipBitmapUnlockBits(bitmap_, &data_);
     }
     explicit operator bool() const { return locked_; }
+    PixelView view() const {
+        return {static_cast<const uint32_t*>(data_.Scan0), static_cast<int>(data_.Width),
+                static_cast<int>(data_.Height), static_cast<ptrdiff_t>(data_.Stride)};
+    }
     uint32_t* row(int y) const {
         return reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data_.Scan0) +
                                            static_cast<ptrdiff_t>(y) * data_.Stride);
@@ -78,39 +99,6 @@ std::wstring wideFromGbk(std::string_view text) {
     std::wstring wide(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(936, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
     return wide;
-}
-
-// One pass of a box blur of radius r along rows (step 1) or columns.
-void boxBlur(std::vector<int>& v, int width, int height, int r, bool rows) {
-    const int lines = rows ? height : width, length = rows ? width : height;
-    const int step = rows ? 1 : width;
-    std::vector<int> line(static_cast<size_t>(length));
-    for (int l = 0; l < lines; ++l) {
-        int* at = v.data() + (rows ? l * width : l);
-        for (int i = 0; i < length; ++i)
-            line[static_cast<size_t>(i)] = at[i * step];
-        int sum = 0;
-        for (int i = -r; i <= r; ++i)
-            if (i >= 0 && i < length) sum += line[static_cast<size_t>(i)];
-        for (int i = 0; i < length; ++i) {
-            at[i * step] = sum / (2 * r + 1);
-            const int out = i - r, in = i + r + 1;
-            if (out >= 0) sum -= line[static_cast<size_t>(out)];
-            if (in < length) sum += line[static_cast<size_t>(in)];
-        }
-    }
-}
-
-// The halo of a glyph mask: the mask blurred, strengthened, at `alpha`.
-std::vector<int> haloOf(std::vector<int> mask, int width, int height, int blur, uint8_t alpha) {
-    const int r = std::max(1, blur / 2);
-    for (int pass = 0; pass < 2; ++pass) {
-        boxBlur(mask, width, height, r, true);
-        boxBlur(mask, width, height, r, false);
-    }
-    for (int& a : mask)
-        a = std::min(255, a * 2) * alpha / 255;
-    return mask;
 }
 
 struct StringFormat {
@@ -140,19 +128,107 @@ Gdiplus::GpFont* regularFont(Gdiplus::GpFontFamily* family, float pixels) {
 
 } // namespace
 
+// ---- the GDI+ session ----------------------------------------------------------
+
+namespace {
+
+// Plain data only: nothing of it is destroyed at the process's exit, when
+// GDI+ may be gone already.
+struct Session {
+    SRWLOCK lock = SRWLOCK_INIT;
+    ULONG_PTR token = 0;
+    bool running = false;
+    bool ending = false; // ends when the last user goes
+    long users = 0;      // pictures and canvases alive
+    TextStyle style;     // the default text style, made once per session
+    bool styleMade = false;
+};
+Session g_session;
+
+struct SessionLock {
+    SessionLock() { AcquireSRWLockExclusive(&g_session.lock); }
+    ~SessionLock() { ReleaseSRWLockExclusive(&g_session.lock); }
+    SessionLock(const SessionLock&) = delete;
+    SessionLock& operator=(const SessionLock&) = delete;
+};
+
+// With the lock held.
+void shutDownLocked() {
+    if (g_session.style.font) gp::GdipDeleteFont(g_session.style.font);
+    g_session.style = TextStyle{};
+    g_session.styleMade = false;
+    Gdiplus::GdiplusShutdown(g_session.token);
+    g_session.token = 0;
+    g_session.running = g_session.ending = false;
+}
+
+void addUser() {
+    SessionLock lock;
+    ++g_session.users;
+}
+
+void dropUser() {
+    SessionLock lock;
+    if (--g_session.users == 0 && g_session.ending) shutDownLocked();
+}
+
+TextStyle makeDefaultStyle();
+SRWLOCK g_styleLock = SRWLOCK_INIT;
+
+} // namespace
+
 bool gdiplusReady() {
-    static const bool ready = [] {
+    SessionLock lock;
+    if (!g_session.running) {
         Gdiplus::GdiplusStartupInput input;
-        ULONG_PTR token = 0;
-        return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Ok;
-    }();
-    return ready;
+        g_session.running = Gdiplus::GdiplusStartup(&g_session.token, &input, nullptr) == Ok;
+    }
+    return g_session.running;
+}
+
+void endGdiplus() {
+    SessionLock lock;
+    if (!g_session.running) return;
+    g_session.ending = true;
+    if (g_session.users == 0) shutDownLocked();
+}
+
+bool gdiplusRunning() {
+    SessionLock lock;
+    return g_session.running;
+}
+
+const TextStyle& defaultTextStyle() {
+    static const TextStyle none;
+    if (!gdiplusReady()) return none;
+    // Made once, under a lock of its own: finding the font takes a while, and
+    // pictures may be decoded meanwhile.
+    AcquireSRWLockExclusive(&g_styleLock);
+    bool made = false;
+    {
+        SessionLock lock;
+        made = g_session.styleMade;
+    }
+    if (!made) {
+        const TextStyle style = makeDefaultStyle();
+        SessionLock lock;
+        g_session.style = style;
+        g_session.styleMade = true;
+    }
+    ReleaseSRWLockExclusive(&g_styleLock);
+    return g_session.style;
 }
 
 // ---- Picture ------------------------------------------------------------------
 
+Picture::Picture(Gdiplus::GpBitmap* bitmap, int width, int height)
+    : bitmap_(bitmap), width_(width), height_(height) {
+    addUser();
+}
+
 Picture::~Picture() {
     if (bitmap_) gp::GdipDisposeImage(bitmap_);
+    dropUser();
 }
 
 std::unique_ptr<Picture> Picture::blank(int width, int height) {
@@ -165,6 +241,43 @@ std::unique_ptr<Picture> Picture::blank(int width, int height) {
     return std::unique_ptr<Picture>(new Picture(bitmap, width, height));
 }
 
+namespace {
+
+// A copy of an opaque 24-bit picture (every JPEG) in premultiplied pixels:
+// alpha 255 and the colours as they are, what GDI+'s own conversion gives,
+// without its per-pixel cost.
+Gdiplus::GpBitmap* opaqueCopy(Gdiplus::GpBitmap* decoded, int w, int h) {
+    Gdiplus::GpBitmap* own = nullptr;
+    if (gp::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat32bppPARGB, nullptr, &own) != Ok || !own)
+        return nullptr;
+    Gdiplus::GpRect all(0, 0, w, h);
+    Gdiplus::BitmapData from = {}, to = {};
+    bool done = false;
+    if (gp::GdipBitmapLockBits(decoded, &all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB,
+                               &from) == Ok) {
+        if (gp::GdipBitmapLockBits(own, &all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB,
+                                   &to) == Ok) {
+            for (int y = 0; y < h; ++y) {
+                const BYTE* src =
+                    static_cast<const BYTE*>(from.Scan0) + static_cast<ptrdiff_t>(y) * from.Stride;
+                uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(to.Scan0) +
+                                                            static_cast<ptrdiff_t>(y) * to.Stride);
+                opaqueFromBgr(src, w, dst);
+            }
+            gp::GdipBitmapUnlockBits(own, &to);
+            done = true;
+        }
+        gp::GdipBitmapUnlockBits(decoded, &from);
+    }
+    if (!done) {
+        gp::GdipDisposeImage(own);
+        return nullptr;
+    }
+    return own;
+}
+
+} // namespace
+
 std::unique_ptr<Picture> decodePicture(std::string_view file) {
     if (file.empty() || file.size() > 0x7FFFFFFF || !gdiplusReady()) return nullptr;
     IStream* stream = streamOf(file);
@@ -173,15 +286,19 @@ std::unique_ptr<Picture> decodePicture(std::string_view file) {
     const GpStatus status = gp::GdipCreateBitmapFromStream(stream, &decoded);
     std::unique_ptr<Picture> picture;
     UINT w = 0, h = 0;
+    Gdiplus::PixelFormat format = 0;
     if (status == Ok && decoded && gp::GdipGetImageWidth(decoded, &w) == Ok &&
         gp::GdipGetImageHeight(decoded, &h) == Ok && w > 0 && h > 0 && w <= 0x7FFF && h <= 0x7FFF) {
         // A copy in premultiplied pixels of its own: the fastest to draw, and
         // free of the stream.
+        const int iw = static_cast<int>(w), ih = static_cast<int>(h);
         Gdiplus::GpBitmap* own = nullptr;
-        if (gp::GdipCloneBitmapAreaI(0, 0, static_cast<INT>(w), static_cast<INT>(h),
-                                     PixelFormat32bppPARGB, decoded, &own) == Ok &&
-            own)
-            picture.reset(new Picture(own, static_cast<int>(w), static_cast<int>(h)));
+        if (gp::GdipGetImagePixelFormat(decoded, &format) == Ok && format == PixelFormat24bppRGB)
+            own = opaqueCopy(decoded, iw, ih);
+        if (!own &&
+            gp::GdipCloneBitmapAreaI(0, 0, iw, ih, PixelFormat32bppPARGB, decoded, &own) != Ok)
+            own = nullptr;
+        if (own) picture.reset(new Picture(own, iw, ih));
     }
     if (decoded) gp::GdipDisposeImage(decoded);
     stream->Release();
@@ -190,40 +307,21 @@ std::unique_ptr<Picture> decodePicture(std::string_view file) {
 
 SharedPicture loadSharedPicture(std::string_view file) {
     const uint32_t key = contentKey(file);
-    if (SharedPicture known = findSharedPicture(key)) return known;
+    SharedLock lock; // held while decoding: one decode per key
+    if (SharedPicture known = findLocked(key)) return known;
     SharedPicture picture = decodePicture(file);
     if (picture) sharedPictures().emplace_back(key, picture);
     return picture;
 }
 
 SharedPicture findSharedPicture(uint32_t key) {
-    auto& pictures = sharedPictures();
-    std::erase_if(pictures, [](const auto& p) { return p.second.expired(); });
-    for (const auto& [known, picture] : pictures)
-        if (known == key) return picture.lock();
-    return nullptr;
+    SharedLock lock;
+    return findLocked(key);
 }
 
 uint32_t averageColour(const Picture& picture) {
     Pixels px(picture, Gdiplus::ImageLockModeRead);
-    if (!px) return 0;
-    uint64_t r = 0, g = 0, b = 0, a = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        const uint32_t* row = px.row(y);
-        for (int x = 0; x < picture.width(); ++x) {
-            const uint32_t p = row[x];
-            a += p >> 24;
-            r += (p >> 16) & 0xFF;
-            g += (p >> 8) & 0xFF;
-            b += p & 0xFF;
-        }
-    }
-    if (!a) return 0;
-    // Premultiplied sums over the alpha sum: the colour weighted by alpha.
-    auto channel = [a](uint64_t sum) {
-        return static_cast<uint32_t>(std::min<uint64_t>(255, (sum * 255 + a / 2) / a));
-    };
-    return (channel(r) << 16) | (channel(g) << 8) | channel(b);
+    return px ? qv::averageColour(px.view()) : 0;
 }
 
 std::unique_ptr<Picture> scaledPicture(const Picture& picture, int width, int height) {
@@ -237,36 +335,36 @@ std::unique_ptr<Picture> scaledPicture(const Picture& picture, int width, int he
     return scaled;
 }
 
-const TextStyle& defaultTextStyle() {
-    static const TextStyle style = [] {
-        TextStyle s;
-        if (!gdiplusReady()) return s;
-        static const wchar_t* const kFamilies[] = {
-            L"\u5B8B\u4F53",             // 宋体
-            L"\u5FAE\u8F6F\u96C5\u9ED1", // 微软雅黑
-            L"\u6977\u4F53",             // 楷体
-        };
-        for (const wchar_t* name : kFamilies) {
-            Gdiplus::GpFontFamily* family = nullptr;
-            if (gp::GdipCreateFontFamilyFromName(name, nullptr, &family) != Ok || !family) continue;
-            s.font = regularFont(family, 12.0f);
-            gp::GdipDeleteFontFamily(family);
-            if (s.font) return s;
-        }
-        // None by name: the font that the system maps the first name to for
-        // Chinese text.
-        LOGFONTW lf = {};
-        lf.lfHeight = -12;
-        lf.lfCharSet = GB2312_CHARSET;
-        lstrcpyW(lf.lfFaceName, kFamilies[0]);
-        if (HDC dc = CreateCompatibleDC(nullptr)) {
-            if (gp::GdipCreateFontFromLogfontW(dc, &lf, &s.font) != Ok) s.font = nullptr;
-            DeleteDC(dc);
-        }
-        return s;
-    }();
-    return style;
+namespace {
+
+TextStyle makeDefaultStyle() {
+    TextStyle s;
+    static const wchar_t* const kFamilies[] = {
+        L"\u5B8B\u4F53",             // 宋体
+        L"\u5FAE\u8F6F\u96C5\u9ED1", // 微软雅黑
+        L"\u6977\u4F53",             // 楷体
+    };
+    for (const wchar_t* name : kFamilies) {
+        Gdiplus::GpFontFamily* family = nullptr;
+        if (gp::GdipCreateFontFamilyFromName(name, nullptr, &family) != Ok || !family) continue;
+        s.font = regularFont(family, 12.0f);
+        gp::GdipDeleteFontFamily(family);
+        if (s.font) return s;
+    }
+    // None by name: the font that the system maps the first name to for
+    // Chinese text.
+    LOGFONTW lf = {};
+    lf.lfHeight = -12;
+    lf.lfCharSet = GB2312_CHARSET;
+    lstrcpyW(lf.lfFaceName, kFamilies[0]);
+    if (HDC dc = CreateCompatibleDC(nullptr)) {
+        if (gp::GdipCreateFontFromLogfontW(dc, &lf, &s.font) != Ok) s.font = nullptr;
+        DeleteDC(dc);
+    }
+    return s;
 }
+
+} // namespace
 
 RenderedText renderText(std::string_view text, COLORREF colour, const TextStyle& style) {
     RenderedText out;
@@ -319,14 +417,10 @@ RenderedText renderText(std::string_view text, COLORREF colour, const TextStyle&
     {
         Pixels px(*picture, Gdiplus::ImageLockModeWrite);
         if (!px) return out;
-        const uint32_t gr = (style.glowColour >> 16) & 0xFF, gg = (style.glowColour >> 8) & 0xFF,
-                       gb = style.glowColour & 0xFF;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const uint32_t a = static_cast<uint32_t>(mask[static_cast<size_t>(y) * w + x]);
-                px.row(y)[x] =
-                    (a << 24) | ((gr * a / 255) << 16) | ((gg * a / 255) << 8) | (gb * a / 255);
-            }
+            for (int x = 0; x < w; ++x)
+                px.row(y)[x] = haloPixel(
+                    static_cast<uint32_t>(mask[static_cast<size_t>(y) * w + x]), style.glowColour);
     }
     {
         Canvas canvas(*picture);
@@ -345,138 +439,9 @@ RenderedText renderText(std::string_view text, COLORREF colour, const TextStyle&
     return out;
 }
 
-// ---- pixel buffers ----------------------------------------------------------
-
-void PixelBuffer::reset(int w, int h, uint32_t argb) {
-    pixels.clear();
-    width = height = 0;
-    if (w <= 0 || h <= 0) return;
-    width = w;
-    height = h;
-    pixels.assign(static_cast<size_t>(w) * h, argb);
-}
-
-namespace {
-
-// Premultiplied "source over": src + dst * (255 - srcAlpha) / 255, per channel.
-uint32_t over(uint32_t src, uint32_t dst) {
-    const uint32_t keep = 255 - (src >> 24);
-    if (keep == 0) return src;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t c = ((src >> shift) & 0xFF) + (((dst >> shift) & 0xFF) * keep + 127) / 255;
-        out |= std::min<uint32_t>(c, 255) << shift;
-    }
-    return out;
-}
-
-// Where destination pixel i of n lands in a source of m pixels, in 1/65536ths
-// (pixel centres mapped onto each other).
-int64_t sourceAt(int i, int n, int m) {
-    const int64_t at = ((2 * static_cast<int64_t>(i) + 1) * m * 65536) / (2 * n) - 32768;
-    return std::clamp<int64_t>(at, 0, static_cast<int64_t>(m - 1) * 65536);
-}
-
-// f of 256 parts of b, the rest of a, two channels at a time.
-uint32_t mix(uint32_t a, uint32_t b, uint32_t f) {
-    const uint32_t g = 256 - f;
-    const uint32_t even = (((a & 0x00FF00FF) * g + (b & 0x00FF00FF) * f + 0x00800080) >> 8);
-    const uint32_t odd =
-        ((((a >> 8) & 0x00FF00FF) * g + ((b >> 8) & 0x00FF00FF) * f + 0x00800080) >> 8);
-    return (even & 0x00FF00FF) | ((odd & 0x00FF00FF) << 8);
-}
-
-} // namespace
-
 void drawOver(PixelBuffer& target, const Picture& picture, int x, int y) {
     Pixels px(picture, Gdiplus::ImageLockModeRead);
-    if (!px || !target) return;
-    const int left = std::max(0, x), top = std::max(0, y);
-    const int right = std::min(target.width, x + picture.width());
-    const int bottom = std::min(target.height, y + picture.height());
-    for (int ty = top; ty < bottom; ++ty) {
-        const uint32_t* src = px.row(ty - y) + (left - x);
-        uint32_t* dst = target.row(ty) + left;
-        for (int tx = left; tx < right; ++tx, ++src, ++dst)
-            *dst = over(*src, *dst);
-    }
-}
-
-void drawScaled(uint32_t* target, int stride, int targetHeight, const PixelBuffer& source, int x,
-                int y, int w, int h) {
-    if (!source || w <= 0 || h <= 0) return;
-    std::vector<int64_t> columns(static_cast<size_t>(w));
-    for (int i = 0; i < w; ++i)
-        columns[static_cast<size_t>(i)] = sourceAt(i, w, source.width);
-    for (int j = 0; j < h; ++j) {
-        const int ty = y + j;
-        if (ty < 0 || ty >= targetHeight) continue;
-        const int64_t sy = sourceAt(j, h, source.height);
-        const int y0 = static_cast<int>(sy >> 16), y1 = std::min(y0 + 1, source.height - 1);
-        const uint32_t fy = static_cast<uint32_t>((sy & 0xFFFF) >> 8);
-        const uint32_t* r0 = source.row(y0);
-        const uint32_t* r1 = source.row(y1);
-        uint32_t* out = target + static_cast<ptrdiff_t>(ty) * stride;
-        for (int i = 0; i < w; ++i) {
-            const int tx = x + i;
-            if (tx < 0 || tx >= stride) continue;
-            const int64_t sx = columns[static_cast<size_t>(i)];
-            const int x0 = static_cast<int>(sx >> 16), x1 = std::min(x0 + 1, source.width - 1);
-            const uint32_t fx = static_cast<uint32_t>((sx & 0xFFFF) >> 8);
-            out[tx] = mix(mix(r0[x0], r0[x1], fx), mix(r1[x0], r1[x1], fx), fy);
-        }
-    }
-}
-
-void strokeRoundedRect(PixelBuffer& target, int x, int y, int w, int h, int d, uint32_t argb) {
-    if (!target || w < 0 || h < 0) return;
-    // The pixels of the outline, each once.
-    std::vector<bool> on(target.pixels.size(), false);
-    auto plot = [&](int px, int py) {
-        if (px >= 0 && py >= 0 && px < target.width && py < target.height)
-            on[static_cast<size_t>(py) * target.width + px] = true;
-    };
-    d = std::clamp(d, 0, std::min(w, h));
-    const int r = d / 2;
-    for (int i = x + r; i <= x + w - r; ++i) {
-        plot(i, y);
-        plot(i, y + h);
-    }
-    for (int j = y + r; j <= y + h - r; ++j) {
-        plot(x, j);
-        plot(x + w, j);
-    }
-    // Quarter arcs, thin: where the arc is flatter than 45 degrees one pixel
-    // per column, elsewhere one per row, each the nearest to the arc.
-    const double radius = d / 2.0, reach = radius / std::sqrt(2.0);
-    const auto nearest = [](double v) { return static_cast<int>(std::floor(v + 0.5)); };
-    const struct {
-        double cx, cy;
-        int sx, sy; // the corner's direction from the ellipse's centre
-    } corners[] = {{x + radius, y + radius, -1, -1},
-                   {x + w - radius, y + radius, 1, -1},
-                   {x + w - radius, y + h - radius, 1, 1},
-                   {x + radius, y + h - radius, -1, 1}};
-    for (const auto& c : corners) {
-        for (int px = static_cast<int>(std::ceil(c.cx - reach));
-             px <= static_cast<int>(std::floor(c.cx + reach)); ++px) {
-            const double dx = px - c.cx;
-            if (dx * c.sx < 0) continue;
-            plot(px, nearest(c.cy + c.sy * std::sqrt(std::max(0.0, radius * radius - dx * dx))));
-        }
-        for (int py = static_cast<int>(std::ceil(c.cy - reach));
-             py <= static_cast<int>(std::floor(c.cy + reach)); ++py) {
-            const double dy = py - c.cy;
-            if (dy * c.sy < 0) continue;
-            plot(nearest(c.cx + c.sx * std::sqrt(std::max(0.0, radius * radius - dy * dy))), py);
-        }
-    }
-    const uint32_t alpha = argb >> 24;
-    const uint32_t colour = (alpha << 24) | ((((argb >> 16) & 0xFF) * alpha + 127) / 255) << 16 |
-                            ((((argb >> 8) & 0xFF) * alpha + 127) / 255) << 8 |
-                            (((argb & 0xFF) * alpha + 127) / 255);
-    for (size_t i = 0; i < on.size(); ++i)
-        if (on[i]) target.pixels[i] = over(colour, target.pixels[i]);
+    if (px) qv::drawOver(target, px.view(), x, y);
 }
 
 // ---- Canvas -------------------------------------------------------------------
@@ -493,6 +458,8 @@ Canvas::Canvas(PixelBuffer& buffer) {
 
 void Canvas::wrap(uint32_t* pixels, int width, int height) {
     if (!gdiplusReady()) return;
+    addUser();
+    counted_ = true;
     if (gp::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
                                       reinterpret_cast<BYTE*>(pixels), &target_) != Ok)
         target_ = nullptr;
@@ -500,12 +467,15 @@ void Canvas::wrap(uint32_t* pixels, int width, int height) {
 }
 
 Canvas::Canvas(const Picture& picture) {
+    addUser();
+    counted_ = true;
     if (gp::GdipGetImageGraphicsContext(picture.bitmap(), &graphics_) != Ok) graphics_ = nullptr;
 }
 
 Canvas::~Canvas() {
     if (graphics_) gp::GdipDeleteGraphics(graphics_);
     if (target_) gp::GdipDisposeImage(target_);
+    if (counted_) dropUser();
 }
 
 void Canvas::draw(const Picture& p, int x, int y) {

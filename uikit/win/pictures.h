@@ -1,6 +1,7 @@
 // Pictures of the kit: stored JPEG and PNG files decoded with GDI+ into
-// premultiplied 32-bit bitmaps, shared by their ContentKey, and a canvas that
-// lets GDI+ draw straight into a scene surface.
+// premultiplied 32-bit bitmaps, shared by their ContentKey, text rendered
+// with GDI+, and a canvas that lets GDI+ draw straight into a scene surface
+// or a pixel buffer. The pixel arithmetic itself is uikit/format's.
 #pragma once
 #include <windows.h>
 
@@ -9,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "uikit/format/pixels.h"
+#include "uikit/format/rounded_outline.h"
 #include "uikit/win/surface.h"
 
 namespace Gdiplus {
@@ -19,8 +22,14 @@ class GpGraphics;
 
 namespace qv::ui {
 
-// Starts GDI+ for the process on the first call; false when it cannot start.
+// The process's GDI+ session. The first use starts it (false when GDI+
+// cannot start); endGdiplus(), which the kit calls at its end, ends it as
+// soon as no picture or canvas of it is left, together with the default text
+// style's font. A use after the end starts a new session. Safe on any thread.
 bool gdiplusReady();
+void endGdiplus();
+// Whether a session is running (for tests).
+bool gdiplusRunning();
 
 // A bitmap of GDI+ in premultiplied ARGB with memory of its own.
 class Picture {
@@ -38,8 +47,7 @@ class Picture {
     int height() const { return height_; }
 
   private:
-    Picture(Gdiplus::GpBitmap* bitmap, int width, int height)
-        : bitmap_(bitmap), width_(width), height_(height) {}
+    Picture(Gdiplus::GpBitmap* bitmap, int width, int height);
     friend std::unique_ptr<Picture> decodePicture(std::string_view file);
     Gdiplus::GpBitmap* bitmap_;
     int width_;
@@ -59,7 +67,9 @@ SharedPicture loadSharedPicture(std::string_view file);
 SharedPicture findSharedPicture(uint32_t key);
 
 // The average colour of a picture, 0x00RRGGBB (its pixels weighted by their
-// alpha; 0 for a fully transparent picture).
+// alpha; 0 for a fully transparent picture): the exact mean, which is what a
+// high-quality, prefiltered shrink to one pixel gives. (GDI+ builds without
+// that prefilter, Wine's among them, give one sample near a corner instead.)
 uint32_t averageColour(const Picture& picture);
 
 // A picture scaled once to another size with high-quality filtering.
@@ -74,7 +84,7 @@ struct TextStyle {
     uint8_t glowAlpha = 235;
     int blur = 4;
 };
-// The kit's default style, made on first use: the first of the families
+// The kit's default style, made on first use in a session: the first of the families
 // "宋体", "微软雅黑" and "楷体" in which a regular 12-pixel font can be made
 // (else the font the system maps "宋体" to for Chinese text), alpha 254, a white halo at
 // alpha 235 with blur factor 4.
@@ -91,33 +101,8 @@ struct RenderedText {
 // `text` is GBK; `colour` 0x00BBGGRR (a COLORREF), drawn at the style's alpha.
 RenderedText renderText(std::string_view text, COLORREF colour, const TextStyle& style);
 
-// Premultiplied 0xAARRGGBB pixels of its own, rows top to bottom.
-struct PixelBuffer {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-
-    // A new buffer of that size with every pixel `argb` (none for a side below 1).
-    void reset(int w, int h, uint32_t argb = 0);
-    explicit operator bool() const { return !pixels.empty(); }
-    uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
-    const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
-};
-
 // A picture at its natural size over the buffer at (x, y), "source over".
 void drawOver(PixelBuffer& target, const Picture& picture, int x, int y);
-
-// The whole of `source` scaled (bilinear) into the rectangle (x, y, w, h) of
-// `target`, `stride` pixels a row and `targetHeight` rows, replacing what is
-// there.
-void drawScaled(uint32_t* target, int stride, int targetHeight, const PixelBuffer& source, int x,
-                int y, int w, int h);
-
-// The outline of (x, y, w, h) with its corners rounded on d x d ellipses,
-// as a 1-pixel line without anti-aliasing: the straight sides and four
-// quarter arcs, each pixel covered once, in `argb` (not premultiplied) over
-// what is there.
-void strokeRoundedRect(PixelBuffer& target, int x, int y, int w, int h, int d, uint32_t argb);
 
 // GDI+ drawing into a scene surface (its pixels as premultiplied ARGB).
 // Drawing is done when the canvas goes away.
@@ -145,6 +130,7 @@ class Canvas {
     void wrap(uint32_t* pixels, int width, int height);
     Gdiplus::GpBitmap* target_ = nullptr; // wraps the surface's pixels
     Gdiplus::GpGraphics* graphics_ = nullptr;
+    bool counted_ = false; // keeps the session until the canvas goes
 };
 
 } // namespace qv::ui

@@ -5,6 +5,7 @@
 #include "runtime/format/unit_id.h"
 #include "runtime/notify_link.h"
 #include "uikit/win/browsebox.h"
+#include "uikit/win/pictures.h"
 #include "uikit/win/windowex_skin.h"
 
 namespace qv {
@@ -15,6 +16,7 @@ NotifyLink g_framework;
 
 intptr_t componentNotify(int code, intptr_t first, intptr_t) {
     g_framework.onComponentCode(code, first);
+    if (code == component_code::End) ui::endGdiplus();
     return 0;
 }
 

@@ -5,6 +5,8 @@
 
 #include "runtime/win/window_object.h"
 
+#include "runtime/win/startup_trace.h"
+
 namespace qv::ui {
 
 namespace {
@@ -243,6 +245,7 @@ void Scene::composeBuffer() {
     }
     if (clipped) RestoreDC(back_.dc(), -1);
     GdiFlush();
+    if (compositions_ == 1) trace::mark("first composition");
 }
 
 void Scene::paint() {

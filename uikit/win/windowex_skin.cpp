@@ -1,40 +1,19 @@
 #include "uikit/win/unit_window.h"
 #include "uikit/win/windowex_skin.h"
 
-#include <objidl.h>
-
-#include <gdiplus.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
+#include "runtime/win/startup_trace.h"
 #include "uikit/win/qv_ui.h"
 
 namespace qv::ui {
-
-namespace gp = Gdiplus::DllExports;
 
 namespace {
 
 // The visual-styles frame's request to draw the caption.
 constexpr UINT kThemedCaptionMessage = 0x00AE;
-constexpr int kLogoSize = 16;
-
-Gdiplus::ARGB withAlpha(uint32_t rgb, uint8_t alpha) {
-    return (static_cast<uint32_t>(alpha) << 24) | (rgb & 0xFFFFFF);
-}
-
-// A linear gradient from `from` to `to` defined on `defined`, filled over `filled`.
-void fillGradient(Gdiplus::GpGraphics* g, const Gdiplus::Rect& defined, const Gdiplus::Rect& filled,
-                  Gdiplus::ARGB from, Gdiplus::ARGB to, Gdiplus::LinearGradientMode mode) {
-    Gdiplus::GpLineGradient* brush = nullptr;
-    if (gp::GdipCreateLineBrushFromRectI(&defined, from, to, mode, Gdiplus::WrapModeTile, &brush) !=
-        Gdiplus::Ok)
-        return;
-    gp::GdipFillRectangleI(g, brush, filled.X, filled.Y, filled.Width, filled.Height);
-    gp::GdipDeleteBrush(brush);
-}
 
 } // namespace
 
@@ -69,23 +48,29 @@ void WindowExSkin::start(const CreateParams& params) {
     const std::string_view data(reinterpret_cast<const char*>(params.data),
                                 params.data ? params.size : 0);
     props_ = readWindowExProperties(data);
-
-    // The rounded frame: layout, the photo and its average colour.
     layout_ = roundedFrameLayout(props_.showLogo != 0);
-    photo_ = decodePicture(props_.backPicture);
-    if (photo_) average_ = ui::averageColour(*photo_);
-
-    // The title and the logo.
     titleText_ = std::string(props_.titleText);
-    title_ = renderText(titleText_, static_cast<COLORREF>(props_.titleColor & 0xFFFFFF),
-                        defaultTextStyle());
-    if (std::unique_ptr<Picture> logo = decodePicture(props_.logo))
-        logo_ = scaledPicture(*logo, kLogoSize, kLogoSize);
 
-    buttons_ = std::make_unique<CaptionButtons>(
-        props_.captionButtonMaterial, props_.captionFadeInterval,
-        [](void* skin) { static_cast<WindowExSkin*>(skin)->repaint(); }, this);
-    if (buttons_->strip().buttons().empty()) buttons_.reset();
+    // The pictures are made on worker threads, for the window's size (the
+    // client area becomes the whole window), while the other units are created.
+    RECT window = {};
+    GetWindowRect(host_, &window);
+    SkinPictureSources sources;
+    photoFile_ = std::string(props_.backPicture);
+    sources.backPicture = photoFile_;
+    sources.logo = std::string(props_.logo);
+    sources.captionMaterial = std::string(props_.captionButtonMaterial);
+    sources.titleText = titleText_;
+    sources.titleColour = static_cast<COLORREF>(props_.titleColor & 0xFFFFFF);
+    sources.captionFadeInterval = props_.captionFadeInterval;
+    sources.captionChanged = [](void* skin) { static_cast<WindowExSkin*>(skin)->repaint(); };
+    sources.captionOwner = this;
+    sources.width = window.right - window.left;
+    sources.height = window.bottom - window.top;
+    sources.outerBorder = props_.outerBorderColor;
+    sources.innerBorder = props_.innerBorderColor;
+    trace::mark("skin start");
+    loader_ = std::make_unique<SkinPictureLoader>(std::move(sources));
 
     // What was read from the data stays with the caller: keep no views of it.
     props_.frameSkin = props_.backPicture = props_.captionButtonMaterial = {};
@@ -96,7 +81,29 @@ void WindowExSkin::start(const CreateParams& params) {
     setOpacity(static_cast<uint8_t>(std::clamp<int32_t>(props_.elementOpacity, 0, 255)));
     setVisible(props_.elementVisible != 0);
     becomeRoot();
+    trace::mark("skin root");
     if (props_.elementDisabled) EnableWindow(host_, FALSE);
+}
+
+void WindowExSkin::settle() {
+    if (!loader_) return;
+    SkinPictures made = loader_->take();
+    loader_.reset();
+    average_ = made.average;
+    logo_ = std::move(made.logo);
+    title_ = std::move(made.title);
+    buttons_ = std::move(made.buttons);
+    if (surfaceWaits_) {
+        surfaceWaits_ = false;
+        if (made.background.width == width() && made.background.height == height())
+            base_ = std::move(made.background);
+        else
+            prepareBackgroundOnce(std::move(made.photo));
+        if (buttons_)
+            buttons_->strip().layout(width(), layout_.stripRightInset, layout_.stripTopInset);
+        repaint();
+        trace::mark("skin painted");
+    }
 }
 
 void WindowExSkin::becomeRoot() {
@@ -117,47 +124,33 @@ void WindowExSkin::becomeRoot() {
 
 // ---- drawing ------------------------------------------------------------------
 
-// The photo over its average colour with both fades, squeezed by two pixels
-// each way into a transparent frame, and the frame lines over it: everything
-// a repaint starts from, made once per size.
-void WindowExSkin::prepareBackground() {
-    base_.reset(width(), height());
-    if (!base_) return;
-    if (photo_) {
-        PixelBuffer prepared;
-        prepared.reset(width(), height(), 0xFF000000u | average_);
-        drawOver(prepared, *photo_, 0, 0);
-        // The photo's right and bottom parts fade into its average colour.
-        Canvas canvas(prepared);
-        if (canvas) {
-            const int iw = photo_->width(), ih = photo_->height();
-            const int f = std::max(50, iw / 5);
-            const Gdiplus::ARGB from = withAlpha(average_, 20), to = withAlpha(average_, 250);
-            fillGradient(canvas.graphics(), {iw - f, 0, f, ih}, {iw - f + 1, 0, f, ih}, from, to,
-                         Gdiplus::LinearGradientModeHorizontal);
-            fillGradient(canvas.graphics(), {0, ih - f, iw, f}, {0, ih - f + 1, iw, f}, from, to,
-                         Gdiplus::LinearGradientModeVertical);
-        }
-        drawScaled(base_.pixels.data(), base_.width, base_.height, prepared, 1, 1, width() - 2,
-                   height() - 2);
+// The strip's place and the background for the surface's size, then a repaint.
+void WindowExSkin::prepareSurface() {
+    if (loader_) { // prepared when the pictures are taken
+        surfaceWaits_ = true;
+        return;
     }
-    drawFrameLines(base_);
+    if (buttons_) buttons_->strip().layout(width(), layout_.stripRightInset, layout_.stripTopInset);
+    if (!base_ || base_.width != width() || base_.height != height()) // once per size
+        prepareBackgroundOnce(decodePicture(photoFile_));
+    repaint();
 }
 
-void WindowExSkin::drawFrameLines(PixelBuffer& target) const {
-    const int w = width(), h = height();
-    strokeRoundedRect(target, 0, 0, w - 1, h - 1, 6, props_.outerBorderColor);
-    strokeRoundedRect(target, 1, 1, w - 3, h - 3, 4, props_.innerBorderColor);
+void WindowExSkin::prepareBackgroundOnce(std::unique_ptr<Picture> photo) {
+    base_ = prepareBackground(photo.get(), average_, width(), height(), props_.outerBorderColor,
+                              props_.innerBorderColor);
 }
 
 void WindowExSkin::repaint() {
     Surface& s = surface();
     if (!s) return;
+    // Cleared to transparent white with the prepared background drawn into
+    // (1, 1, W - 2, H - 2): the prepared buffer holds both.
     if (base_ && base_.width == s.width() && base_.height == s.height()) {
         GdiFlush();
         std::memcpy(s.pixels(), base_.pixels.data(), base_.pixels.size() * sizeof(uint32_t));
     } else {
-        s.fill(0); // transparent
+        s.fill(premultiplied(kTransparentWhite));
     }
     {
         Canvas canvas(s);
@@ -171,12 +164,14 @@ void WindowExSkin::repaint() {
     redraw();
 }
 
-int WindowExSkin::titleTop() const {
+int WindowExSkin::titleTop() {
+    settle();
     const float th = title_.height;
     return th <= 16 ? layout_.topInset + static_cast<int>((16 - th) / 2) : layout_.topInset;
 }
 
-int WindowExSkin::logoTop() const {
+int WindowExSkin::logoTop() {
+    settle();
     const float th = title_.height;
     return th <= 16 ? layout_.topInset : layout_.topInset + static_cast<int>((th - 16) / 2);
 }
@@ -184,9 +179,7 @@ int WindowExSkin::logoTop() const {
 void WindowExSkin::surfaceReady() {
     if (!framed_) return; // the frame is replaced next, with the final size
     prepared_ = true;
-    if (buttons_) buttons_->strip().layout(width(), layout_.stripRightInset, layout_.stripTopInset);
-    prepareBackground();
-    repaint();
+    prepareSurface();
 }
 
 // ---- the host ------------------------------------------------------------------
@@ -213,13 +206,21 @@ void WindowExSkin::resized(WPARAM kind, int w, int h) {
     if (!restored && kind == SIZE_RESTORED && w == width() && h == height() && regionFixed_) return;
     setRegion(layout_.cornerRadius + 1);
     if (w != width() || h != height()) return; // the scene brings a new surface
-    if (buttons_) buttons_->strip().layout(w, layout_.stripRightInset, layout_.stripTopInset);
-    prepareBackground();
-    repaint();
+    prepareSurface();
 }
 
 bool WindowExSkin::hostMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     if (!framed_) return false;
+    switch (msg) {
+    case msg::UnitsCreated: // every unit is there: the window is shown next
+    case WM_SHOWWINDOW:
+    case WM_PAINT:
+    case WM_TIMER: // the scene's composition
+        settle();
+        break;
+    default:
+        break;
+    }
     switch (msg) {
     case WM_NCCALCSIZE:
         if (!wp) return false;
@@ -316,6 +317,7 @@ bool WindowExSkin::pressDrags(int x, int y) const {
 }
 
 bool WindowExSkin::mouse(const MouseInput& in) {
+    settle();
     const int x = in.at.x, y = in.at.y; // the root's coordinates are the client's
     const bool strip = stripActive();
     const auto onStrip = [&](PointerButton b,
@@ -395,9 +397,10 @@ void WindowExSkin::carryOut(const CaptionOutput& out) {
 void WindowExSkin::leftScene() {
     if (dying_) return;
     inScene_ = false;
+    loader_.reset();  // its threads end first
     buttons_.reset(); // its fade timer stops
     base_ = {};
-    photo_.reset();
+    photoFile_ = {};
     logo_.reset();
     title_ = {};
     maybeFree();

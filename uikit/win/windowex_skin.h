@@ -20,6 +20,7 @@
 #include "uikit/win/caption_buttons.h"
 #include "uikit/win/pictures.h"
 #include "uikit/win/scene.h"
+#include "uikit/win/windowex_skin_pictures.h"
 
 namespace qv::ui {
 
@@ -49,13 +50,22 @@ class WindowExSkin final : public UnitObject, public RootElement {
     const WindowExProperties& properties() const { return props_; }
     const SkinLayout& layout() const { return layout_; }
     // The photo's average colour, 0x00RRGGBB.
-    uint32_t averageColour() const { return average_; }
+    uint32_t averageColour() {
+        settle();
+        return average_;
+    }
     // Where the title's and the logo's tops are, from the title's measured height.
-    int titleTop() const;
-    int logoTop() const;
-    const RenderedText& title() const { return title_; }
+    int titleTop();
+    int logoTop();
+    const RenderedText& title() {
+        settle();
+        return title_;
+    }
     // The caption buttons, or null when the material gave none.
-    const CaptionButtons* captionButtons() const { return buttons_.get(); }
+    const CaptionButtons* captionButtons() {
+        settle();
+        return buttons_.get();
+    }
     // The content area, right and bottom excluded.
     RECT contentArea() const;
 
@@ -64,9 +74,13 @@ class WindowExSkin final : public UnitObject, public RootElement {
     ~WindowExSkin() override;
     void start(const CreateParams& params);
     void becomeRoot();
-    void prepareBackground();
+    // Takes the pictures from the loader once it is done, and prepares a
+    // surface that came meanwhile. Everything that shows or reads the
+    // pictures calls it first.
+    void settle();
+    void prepareSurface();
+    void prepareBackgroundOnce(std::unique_ptr<Picture> photo);
     void repaint();
-    void drawFrameLines(PixelBuffer& target) const;
     void setRegion(int ellipse);
     void resized(WPARAM kind, int width, int height);
     bool stripActive() const;
@@ -95,15 +109,19 @@ class WindowExSkin final : public UnitObject, public RootElement {
     WindowExProperties props_;
     std::string titleText_; // props_ keeps no views past creation
     SkinLayout layout_;
-    std::unique_ptr<Picture> photo_;
+    std::unique_ptr<SkinPictureLoader> loader_; // until the pictures are taken
+    // The photo as stored, decoded again only for a new size: the prepared
+    // background is all a repaint needs, and half the memory of the picture.
+    std::string photoFile_;
     uint32_t average_ = 0;
     PixelBuffer base_;              // the prepared background, squeezed, with the frame lines
     std::unique_ptr<Picture> logo_; // at 16 x 16
     RenderedText title_;
     std::unique_ptr<CaptionButtons> buttons_;
-    bool framed_ = false;      // the frame is replaced
-    bool prepared_ = false;    // a surface came since
-    bool regionFixed_ = false; // the first region is set: WM_SHOWWINDOW no longer matters
+    bool framed_ = false;       // the frame is replaced
+    bool prepared_ = false;     // a surface came since
+    bool surfaceWaits_ = false; // a surface came while the pictures were being made
+    bool regionFixed_ = false;  // the first region is set: WM_SHOWWINDOW no longer matters
     bool minimised_ = false;
     bool inScene_ = false;
     bool windowGone_ = false;

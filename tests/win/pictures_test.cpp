@@ -1,0 +1,135 @@
+// Decoding with GDI+ and the skin's pictures made on worker threads: the
+// same pixels as GDI+'s own conversion and as the same steps done one after
+// the other on the test's thread.
+#include <objidl.h>
+
+#include <gdiplus.h>
+
+#include <cstring>
+
+#include "tests/win/windowex_skin_fixture.h"
+#include "uikit/win/pictures.h"
+#include "uikit/win/windowex_skin_pictures.h"
+
+using namespace skin_test;
+namespace gp = Gdiplus::DllExports;
+
+namespace {
+
+// Every pixel of a picture, premultiplied 0xAARRGGBB, read through GDI+.
+std::vector<uint32_t> pixelsOf(Gdiplus::GpBitmap* bitmap, int w, int h) {
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+    Gdiplus::GpRect all(0, 0, w, h);
+    Gdiplus::BitmapData data = {};
+    if (gp::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB,
+                               &data) != Gdiplus::Ok)
+        return {};
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.data() + static_cast<size_t>(y) * w,
+                    static_cast<const BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride,
+                    static_cast<size_t>(w) * 4);
+    gp::GdipBitmapUnlockBits(bitmap, &data);
+    return out;
+}
+
+std::vector<uint32_t> pixelsOf(const qv::ui::Picture& p) {
+    return pixelsOf(p.bitmap(), p.width(), p.height());
+}
+
+// The file decoded by GDI+ and converted by GDI+ itself.
+std::vector<uint32_t> convertedByGdiplus(const std::string& file, int& w, int& h) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, file.size());
+    if (!memory) return {};
+    std::memcpy(GlobalLock(memory), file.data(), file.size());
+    GlobalUnlock(memory);
+    IStream* stream = nullptr;
+    if (CreateStreamOnHGlobal(memory, TRUE, &stream) != S_OK) return {};
+    Gdiplus::GpBitmap* decoded = nullptr;
+    std::vector<uint32_t> out;
+    UINT uw = 0, uh = 0;
+    if (gp::GdipCreateBitmapFromStream(stream, &decoded) == Gdiplus::Ok &&
+        gp::GdipGetImageWidth(decoded, &uw) == Gdiplus::Ok &&
+        gp::GdipGetImageHeight(decoded, &uh) == Gdiplus::Ok) {
+        w = static_cast<int>(uw);
+        h = static_cast<int>(uh);
+        out = pixelsOf(decoded, w, h);
+    }
+    if (decoded) gp::GdipDisposeImage(decoded);
+    stream->Release();
+    return out;
+}
+
+} // namespace
+
+TEST(PicturesTest, DecodedPixelsAreThoseOfGdiplusOwnConversion) {
+    for (const std::string* file : {&assets().background, &assets().logo, &assets().close[1]}) {
+        ASSERT_FALSE(file->empty());
+        const std::unique_ptr<qv::ui::Picture> picture = qv::ui::decodePicture(*file);
+        ASSERT_TRUE(picture);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> expected = convertedByGdiplus(*file, w, h);
+        ASSERT_EQ(picture->width(), w);
+        ASSERT_EQ(picture->height(), h);
+        EXPECT_TRUE(pixelsOf(*picture) == expected);
+    }
+}
+
+TEST(PicturesTest, TheLoaderMakesWhatTheStepsMakeOneAfterTheOther) {
+    qv::ui::SkinPictureSources sources;
+    sources.backPicture = assets().background;
+    sources.logo = assets().logo;
+    sources.captionMaterial = std::string(view(programMaterial()));
+    sources.titleText = "岚舟匣Quelvar 随机密码生成器";
+    sources.width = kW;
+    sources.height = kH;
+    sources.outerBorder = 0x96808080;
+    sources.innerBorder = 0x8CFFFFFF;
+    qv::ui::SkinPictures made = qv::ui::SkinPictureLoader(sources).take();
+
+    const std::unique_ptr<qv::ui::Picture> photo = qv::ui::decodePicture(sources.backPicture);
+    ASSERT_TRUE(photo && made.photo);
+    EXPECT_TRUE(pixelsOf(*made.photo) == pixelsOf(*photo));
+    const uint32_t average = qv::ui::averageColour(*photo);
+    EXPECT_EQ(made.average, average);
+    const qv::PixelBuffer background = qv::ui::prepareBackground(
+        photo.get(), average, kW, kH, sources.outerBorder, sources.innerBorder);
+    EXPECT_TRUE(made.background.pixels == background.pixels);
+
+    const qv::ui::RenderedText title =
+        qv::ui::renderText(sources.titleText, 0, qv::ui::defaultTextStyle());
+    ASSERT_TRUE(title.picture && made.title.picture);
+    EXPECT_EQ(made.title.width, title.width);
+    EXPECT_EQ(made.title.height, title.height);
+    EXPECT_TRUE(pixelsOf(*made.title.picture) == pixelsOf(*title.picture));
+
+    const std::unique_ptr<qv::ui::Picture> logo = qv::ui::decodePicture(sources.logo);
+    ASSERT_TRUE(logo && made.logo);
+    EXPECT_TRUE(pixelsOf(*made.logo) == pixelsOf(*qv::ui::scaledPicture(*logo, 16, 16)));
+
+    ASSERT_TRUE(made.buttons);
+    EXPECT_EQ(made.buttons->strip().buttons().size(), 2u);
+}
+
+TEST(PicturesTest, TheGdiplusSessionEndsWhenItsLastPictureGoes) {
+    ASSERT_TRUE(qv::ui::gdiplusReady());
+    std::unique_ptr<qv::ui::Picture> picture = qv::ui::Picture::blank(4, 4);
+    ASSERT_TRUE(picture);
+    qv::ui::endGdiplus();
+    EXPECT_TRUE(qv::ui::gdiplusRunning()); // the picture still needs it
+    qv::PixelBuffer buffer;
+    buffer.reset(4, 4);
+    {
+        qv::ui::Canvas canvas(buffer);
+        EXPECT_TRUE(canvas);
+        picture.reset();
+        EXPECT_TRUE(qv::ui::gdiplusRunning()); // and so does the canvas
+    }
+    EXPECT_FALSE(qv::ui::gdiplusRunning());
+
+    // The next use starts a new session, with a default style of its own.
+    const qv::ui::RenderedText text = qv::ui::renderText("Quelvar", 0, qv::ui::defaultTextStyle());
+    EXPECT_TRUE(qv::ui::gdiplusRunning());
+    ASSERT_TRUE(text.picture);
+    EXPECT_GT(text.width, 10.0f);
+    EXPECT_TRUE(qv::ui::decodePicture(assets().logo));
+}
