@@ -2,7 +2,9 @@
 # Shared steps of the benchmark scripts (sourced, bash).
 #
 # Environment (all optional):
-#   QV_BENCH_ARCH     win32 or win64 (default: tools/wine-arch)
+#   QV_BENCH_ARCH     win32 or win64 (default: the product, win32, where
+#                     32-bit Wine runs natively; else the 64-bit twin, since
+#                     emulation would distort every figure)
 #   QV_BENCH_BUILD    the build folder whose programs run (default: build/<arch>)
 #   QV_BENCH_SHARED   set by run-all: DISPLAY and WINEPREFIX are already up,
 #                     with a persistent wineserver; the script makes none itself
@@ -11,7 +13,11 @@
 set -euo pipefail
 
 BENCH_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BENCH_ARCH=${QV_BENCH_ARCH:-$("$BENCH_SRC/tools/wine-arch")}
+if [ -z "${QV_BENCH_ARCH:-}" ]; then
+    QV_BENCH_ARCH=win32
+    [ "$("$BENCH_SRC/tools/wine-tool" win32 --how)" = native ] || QV_BENCH_ARCH=win64
+fi
+BENCH_ARCH=$QV_BENCH_ARCH
 BENCH_BUILD=${QV_BENCH_BUILD:-$BENCH_SRC/build/$BENCH_ARCH}
 case "$BENCH_ARCH" in
 win64) BENCH_LOADER=/usr/lib/wine/wine64 BENCH_SERVER=/usr/lib/wine/wineserver64 ;;
@@ -103,7 +109,7 @@ bench_setup() {
     bench_screen
     export WINEPREFIX="$BENCH_WORK/prefix"
     bench_note "preparing a fresh Wine prefix ($BENCH_ARCH) on display $DISPLAY"
-    timeout 300 "$BENCH_SRC/tools/wine-prefix" "$WINEPREFIX" "$BENCH_LOADER" \
+    timeout 300 "$BENCH_SRC/tools/wine-prefix" "$WINEPREFIX" "$BENCH_ARCH" \
         >"$BENCH_WORK/prefix.log" 2>&1 || { echo "error: the prefix was not made" >&2; exit 2; }
     BENCH_OWN_SERVER=1
     timeout 20 "$BENCH_SERVER" -p
