@@ -144,7 +144,7 @@ bench_launch() {
     LAUNCH_OUT=$tag.out
     LAUNCH_WIN=
     LAUNCH_US=0
-    "$BENCH_PY" -I -S "$BENCH_SRC/bench/xwait.py" "$pattern" "$limit" "$tag.ready" \
+    "$BENCH_PY" -I -S "$BENCH_SRC/tools/xwait.py" "$pattern" "$limit" "$tag.ready" \
         >"$tag.map" 2>"$tag.xwait" &
     local waiter=$!
     t=200

@@ -90,20 +90,25 @@ e2e_wait_rc() {
     cat "$WORK/rc"
 }
 
-# e2e_window NAME [SECONDS]: the id of the visible window whose title matches.
+# e2e_window NAME [SECONDS]: the id of the first window of this run's program
+# whose title matches, once the X server has mapped it (tools/xwait.py, the
+# same wait the benchmarks use: it listens for the map, no polling).
 e2e_window() {
-    local w=
-    _e2e_find_named() { w=$(e2e_search --name "$1" | head -n 1) && [ -n "$w" ]; }
-    e2e_until "${2:-30}" _e2e_find_named "$1" || return 1
-    echo "$w"
+    _e2e_xwait "$1" "${2:-30}"
 }
 
-# e2e_window_of_class CLASSNAME [SECONDS]: a visible window of the program's class.
+# e2e_window_of_class CLASSNAME [SECONDS]: the same for a window of the class
+# (Wine names every window's class after its program, a message box's too).
 e2e_window_of_class() {
-    local w=
-    _e2e_find_class() { w=$(e2e_search --classname "$1" | head -n 1) && [ -n "$w" ]; }
-    e2e_until "${2:-30}" _e2e_find_class "$1" || return 1
-    echo "$w"
+    _e2e_xwait "" "${2:-30}" --class "$1"
+}
+
+_e2e_xwait() {
+    local pattern=$1 seconds=$2 found
+    shift 2
+    found=$(/usr/bin/python3 -I -S "$QV_SOURCE/tools/xwait.py" ${E2E_EXE:+--program "$E2E_EXE"} "$@" \
+        "$pattern" $((seconds * E2E_SCALE)) -) || return 1
+    echo "${found%% *}"
 }
 
 # e2e_gone WINDOW: the window no longer exists or is no longer viewable.

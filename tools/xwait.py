@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
-"""Waits for a top-level X window whose title matches a pattern to be mapped,
-and tells when (microseconds since the epoch, the clock of bash's
-EPOCHREALTIME), from the X server's own MapNotify event: no polling, no
-process started per look.
+"""Waits for a top-level X window to be mapped, and tells when (microseconds
+since the epoch, the clock of bash's EPOCHREALTIME), from the X server's own
+MapNotify event: no polling, no process started per look. The one way the
+end-to-end runs and the benchmarks wait for a window.
 
-    xwait.py PATTERN TIMEOUT_SECONDS READY_FILE
+    xwait.py [--class NAME] [--program PATH] PATTERN TIMEOUT_SECONDS READY_FILE
 
-Connects to $DISPLAY (a local server without access control, as the
-benchmarks' Xvfb), listens to the root window's children, writes READY_FILE
-once listening, then prints "WINDOW_ID MICROSECONDS" for the first matching
-window that is mapped (a window already mapped when it starts counts, with the
-time of the look) and exits 0; exits 1 after the timeout, 2 on an X error.
-The title is WM_NAME or _NET_WM_NAME; PATTERN is a Python regular expression
-searched in it (decoded as UTF-8, undecodable bytes replaced).
+Connects to $DISPLAY (a local server without access control, as the test and
+benchmark Xvfb screens), listens to the root window's children, writes
+READY_FILE once listening (unless it is "-"), then prints
+"WINDOW_ID MICROSECONDS" for the first matching window that is mapped (a
+window already mapped when it starts counts, with the time of the look) and
+exits 0; exits 1 after the timeout, 2 on an X error.
+A window matches when:
+  - its title (WM_NAME or _NET_WM_NAME, decoded as UTF-8, undecodable bytes
+    replaced) contains a match of PATTERN, a Python regular expression;
+  - with --class, the instance or class name of its WM_CLASS is NAME;
+  - with --program, the process of its _NET_WM_PID runs PATH: its command
+    line holds PATH or PATH's Windows form under Wine (Z: and backslashes).
 
 Speaks the X11 core protocol itself over the local socket: Python's standard
 library is all it needs.
@@ -27,6 +32,7 @@ import sys
 import time
 
 WM_NAME = 39
+WM_CLASS = 67
 ANY_TYPE = 0
 SUBSTRUCTURE_NOTIFY = 1 << 19
 PROPERTY_CHANGE = 1 << 22
@@ -147,24 +153,60 @@ class Connection:
         return p[32 : 32 + count * max(fmt, 8) // 8]
 
 
+def runs_program(pid, path):
+    """Whether process pid runs the program at path (Unix or Wine's Z: form)."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            cmd = f.read().replace(b"\0", b" ").decode("utf-8", "replace")
+    except OSError:
+        return False
+    return path in cmd or ("Z:" + path.replace("/", "\\")) in cmd
+
+
+def parse(argv):
+    options, rest = {}, []
+    i = 0
+    while i < len(argv):
+        if argv[i] in ("--class", "--program") and i + 1 < len(argv):
+            options[argv[i]] = argv[i + 1]
+            i += 2
+        else:
+            rest.append(argv[i])
+            i += 1
+    return options, rest
+
+
 def main():
-    if len(sys.argv) != 4:
+    options, args = parse(sys.argv[1:])
+    if len(args) != 3:
         sys.stderr.write(__doc__)
         return 2
-    pattern = re.compile(sys.argv[1])
-    deadline = time.monotonic() + float(sys.argv[2])
-    ready = sys.argv[3]
+    pattern = re.compile(args[0])
+    deadline = time.monotonic() + float(args[1])
+    ready = args[2]
+    want_class = options.get("--class")
+    program = options.get("--program")
     try:
         x = Connection(os.environ.get("DISPLAY"))
         net_wm_name = x.intern("_NET_WM_NAME")
+        net_wm_pid = x.intern("_NET_WM_PID") if program else 0
+        watched = {WM_NAME, net_wm_name, WM_CLASS, net_wm_pid} - {0}
         x.select_input(x.root, SUBSTRUCTURE_NOTIFY)
         x.sync()
 
         def matches(w):
-            for atom in (WM_NAME, net_wm_name):
-                if atom and pattern.search(x.prop(w, atom).decode("utf-8", "replace")):
-                    return True
-            return False
+            if not any(atom and pattern.search(x.prop(w, atom).decode("utf-8", "replace"))
+                       for atom in (WM_NAME, net_wm_name)):
+                return False
+            if want_class is not None:
+                names = x.prop(w, WM_CLASS).split(b"\0")
+                if want_class.encode() not in names[:2]:
+                    return False
+            if program is not None:
+                pid = x.prop(w, net_wm_pid)
+                if len(pid) < 4 or not runs_program(struct.unpack_from("<I", pid)[0], program):
+                    return False
+            return True
 
         def found(w, t):
             sys.stdout.write("%d %d\n" % (w, t))
@@ -174,8 +216,9 @@ def main():
         for w in x.children(x.root):
             if x.viewable(w) and matches(w):
                 return found(w, now_us())
-        with open(ready, "w") as f:
-            f.write("ready\n")
+        if ready != "-":
+            with open(ready, "w") as f:
+                f.write("ready\n")
 
         mapped = set()  # mapped children whose title did not match (yet)
         while True:
@@ -186,7 +229,8 @@ def main():
             if code == MAP_NOTIFY:
                 t = now_us()
                 w = struct.unpack_from("<I", e, 8)[0]
-                # Titles set after mapping are caught by PropertyNotify.
+                # Titles (and the rest) set after mapping are caught by
+                # PropertyNotify.
                 x.select_input(w, PROPERTY_CHANGE)
                 if matches(w):
                     return found(w, t)
@@ -194,7 +238,7 @@ def main():
             elif code == PROPERTY_NOTIFY:
                 t = now_us()
                 w, atom = struct.unpack_from("<II", e, 4)
-                if w in mapped and atom in (WM_NAME, net_wm_name) and matches(w):
+                if w in mapped and atom in watched and matches(w):
                     return found(w, t)
             elif code in (UNMAP_NOTIFY, DESTROY_NOTIFY):
                 mapped.discard(struct.unpack_from("<I", e, 8)[0])
