@@ -132,7 +132,7 @@ WindowExProperties windowExKitDefaults() {
     p.showTitle = 1;
     p.showCaptionButtons = 1;
     p.edgeResizing = 1;
-    p.dragMode = 1;
+    p.dragMode = drag_mode::TitleBar;
     p.layeredAlpha = 255;
     p.elementVisible = 1;
     p.elementOpacity = 255;
