@@ -92,23 +92,23 @@ void BackPicture::load(std::string_view bytes) {
     picture->Release();
 }
 
-HRGN BackPicture::draw(HDC dc, int32_t mode, int clientW, int clientH) const {
-    if (!bitmap_) return nullptr;
+RegionHandle BackPicture::draw(HDC dc, int32_t mode, int clientW, int clientH) const {
+    if (!bitmap_) return {};
     const auto placement = backPicturePlacement(mode, width_, height_, clientW, clientH);
-    if (!placement) return nullptr;
+    if (!placement) return {};
     const PictureRect& r = placement->rect;
     RECT area = {r.x, r.y, r.x + r.w, r.y + r.h};
     if (placement->tiled) {
         // A pattern brush of the picture repeats it from the brush origin,
         // however many copies the area takes.
         HBRUSH tiles = CreatePatternBrush(bitmap_);
-        if (!tiles) return nullptr;
+        if (!tiles) return {};
         SetBrushOrgEx(dc, 0, 0, nullptr);
         FillRect(dc, &area, tiles);
         DeleteObject(tiles);
     } else {
         HDC source = CreateCompatibleDC(dc);
-        if (!source) return nullptr;
+        if (!source) return {};
         HGDIOBJ old = SelectObject(source, bitmap_);
         if (r.w == width_ && r.h == height_) {
             BitBlt(dc, r.x, r.y, r.w, r.h, source, 0, 0, SRCCOPY);
@@ -120,7 +120,7 @@ HRGN BackPicture::draw(HDC dc, int32_t mode, int clientW, int clientH) const {
         SelectObject(source, old);
         DeleteDC(source);
     }
-    return CreateRectRgnIndirect(&area);
+    return RegionHandle(CreateRectRgnIndirect(&area));
 }
 
 } // namespace qv
