@@ -13,6 +13,7 @@
 #include "runtime/format/window_properties.h"
 #include "runtime/win/framework.h"
 #include "runtime/win/framework_testing.h"
+#include "runtime/win/program_folder.h"
 #include "runtime/win/window_unit.h"
 
 namespace {
@@ -155,10 +156,7 @@ qv::UnitDesc menuUnit(uint32_t id, uint32_t level, uint32_t flags, const char* c
 // The program's icon as an .ICO file: the image of icon 3 in quelvar.exe,
 // which the build puts beside this test, behind a one-entry directory.
 std::string programIcon() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string p = path;
-    p = p.substr(0, p.rfind('\\') + 1) + "quelvar.exe";
+    const std::string p = qv::programFolder() + "\\quelvar.exe";
     HMODULE exe = LoadLibraryExA(p.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!exe) return {};
     std::string image;

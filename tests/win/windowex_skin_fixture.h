@@ -15,6 +15,7 @@
 
 #include "runtime/format/unit_id.h"
 #include "runtime/notify.h"
+#include "runtime/win/program_folder.h"
 #include "runtime/win/component.h"
 #include "uikit/format/material_pack.h"
 #include "uikit/format/windowex_properties.h"
@@ -96,11 +97,7 @@ inline std::string readFile(const std::string& path) {
 
 // The repository's assets, two folders above the test program.
 inline std::string asset(const char* name) {
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path, n);
-    dir.resize(dir.find_last_of("\\/") + 1);
-    return readFile(dir + "..\\..\\assets\\" + name);
+    return readFile(qv::programFolder() + "\\..\\..\\assets\\" + name);
 }
 
 struct Assets {
