@@ -2,6 +2,7 @@
 #include <ole2.h>
 #include <olectl.h>
 #include "runtime/format/back_picture_layout.h"
+#include "runtime/win/library_function.h"
 
 namespace qv {
 namespace {
@@ -10,12 +11,8 @@ namespace {
 // a picture: a program without one does not load the library at all.
 using OleLoadPictureFn = HRESULT(WINAPI*)(LPSTREAM, LONG, BOOL, REFIID, LPVOID*);
 OleLoadPictureFn pictureReader() {
-    static OleLoadPictureFn reader = [] {
-        HMODULE oleaut = LoadLibraryA("oleaut32.dll");
-        return oleaut ? reinterpret_cast<OleLoadPictureFn>(
-                            reinterpret_cast<void*>(GetProcAddress(oleaut, "OleLoadPicture")))
-                      : nullptr;
-    }();
+    static const OleLoadPictureFn reader =
+        libraryFunction<OleLoadPictureFn>("oleaut32.dll", "OleLoadPicture");
     return reader;
 }
 
