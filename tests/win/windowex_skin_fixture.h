@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/format/unit_id.h"
+#include "tests/win/colour_probe.h"
 #include "runtime/notify.h"
 #include "runtime/win/program_folder.h"
 #include "runtime/win/component.h"
@@ -242,32 +243,15 @@ class SkinFixture : public ::testing::Test {
     qv::ui::Scene* scene = nullptr;
 };
 
-// A probe child element of one colour that counts the presses reaching it.
-class Probe : public qv::ui::Element {
+// A probe child element of one colour that also counts the presses reaching it.
+class Probe : public ColourProbe {
   public:
-    explicit Probe(uint32_t colour) : colour_(colour) {}
-    void surfaceReady() override {
-        surface().fill(colour_);
-        redraw();
-    }
+    using ColourProbe::ColourProbe;
     bool mouse(const qv::ui::MouseInput& in) override {
         if (in.action == qv::ui::MouseAction::LeftDown) presses.push_back(in.at);
         return true;
     }
-    bool key(UINT msg, WPARAM wp, LPARAM) override {
-        keys.push_back({msg, wp});
-        return true;
-    }
-    bool imeResult(const wchar_t* units, size_t count) override {
-        ime.append(units, count);
-        return true;
-    }
     std::vector<qv::Point> presses;
-    std::vector<std::pair<UINT, WPARAM>> keys;
-    std::wstring ime;
-
-  private:
-    uint32_t colour_;
 };
 
 inline int channel(uint32_t px, int shift) {
