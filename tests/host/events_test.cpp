@@ -220,7 +220,9 @@ TEST_F(Fixture, MenuCommandIds) {
     for (const auto& c : cases) {
         const qv::MenuCommand m = qv::menuCommandFor(windows[0], c.id);
         EXPECT_EQ(m.kind, c.kind) << c.id;
-        if (c.kind == qv::MenuCommand::Raise) EXPECT_EQ(m.unitPosition, c.position) << c.id;
+        if (c.kind == qv::MenuCommand::Raise) {
+            EXPECT_EQ(m.unitPosition, c.position) << c.id;
+        }
     }
 }
 
