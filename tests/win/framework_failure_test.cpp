@@ -148,7 +148,7 @@ TEST_F(Framework, AFatalErrorInAHandlerEndsWithMinusOneAfterTheComponentsEnd) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     start({{ev::Moved, ref::Moved}});
     EXPECT_EXIT(chooseAnItemThatFailsFatally(h), ::testing::ExitedWithCode(-1),
-                "box boom visible=1\ncomponent 6 window=0\n$");
+                "box boom visible=1\ncomponent end window=0\n$");
 }
 
 // ---- Outside routines ----
@@ -186,5 +186,5 @@ TEST_F(Framework, EndComponentsTellsEachComponentOnce) {
     qv::NotifySystem(qv::notify::EndComponents, 0, 0);
     qv::NotifySystem(qv::notify::EndComponents, 0, 0);
     qv::EndProgram(0);
-    EXPECT_EQ(g_log, std::vector<std::string>{"component 6 window=1"});
+    EXPECT_EQ(g_log, std::vector<std::string>{"component end window=1"});
 }

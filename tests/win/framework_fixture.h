@@ -98,8 +98,8 @@ inline int g_keyWantingId = 0; // the probe with this control id asks for every 
 inline LRESULT CALLBACK probeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_GETDLGCODE && GetDlgCtrlID(h) == g_keyWantingId) return DLGC_WANTALLKEYS;
     if (m == WM_KEYDOWN) note("probe key " + std::to_string(w));
-    if (m == qv::msg::UnitsCreated) note("806F " + std::to_string(GetDlgCtrlID(h)));
-    if (m == qv::msg::CreationDone) note("8076 " + std::to_string(GetDlgCtrlID(h)));
+    if (m == qv::msg::UnitsCreated) note("units-created " + std::to_string(GetDlgCtrlID(h)));
+    if (m == qv::msg::CreationDone) note("creation-done " + std::to_string(GetDlgCtrlID(h)));
     return DefWindowProcA(h, m, w, l);
 }
 inline bool g_failProbe = false; // the probe's units cannot be made
@@ -123,14 +123,20 @@ inline qv::UnitObject* createProbe(const qv::CreateParams& p) {
 }
 inline constexpr uint32_t kShownProbe = 0x20002; // a type whose window the framework shows
 inline const qv::TypeDescription kProbeTypes[] = {
-    {0x20001, qv::UnitKind::WindowOrControl, true, false, createProbe},
-    {0x2001A, qv::UnitKind::WindowOrControl, true, false, createProbe},
+    // In place of the kit's two types, whose windows the framework leaves hidden.
+    {qv::type::WindowEx, qv::UnitKind::WindowOrControl, true, false, createProbe},
+    {qv::type::BrowseboxEx, qv::UnitKind::WindowOrControl, true, false, createProbe},
     {kShownProbe, qv::UnitKind::WindowOrControl, false, false, createProbe},
 };
+// Notes each notification, on stderr too: a death test sees only that.
 inline intptr_t probeNotify(int code, intptr_t, intptr_t) {
-    std::fprintf(stderr, "component %d window=%d\n", code, IsWindow(mainHwnd()) ? 1 : 0);
-    note("component " + std::to_string(code) +
-         " window=" + std::to_string(IsWindow(mainHwnd()) ? 1 : 0));
+    const std::string what = code == qv::component_code::Start ? "start"
+                             : code == qv::component_code::End ? "end"
+                                                               : std::to_string(code);
+    const std::string entry =
+        "component " + what + " window=" + std::to_string(IsWindow(mainHwnd()) ? 1 : 0);
+    std::fprintf(stderr, "%s\n", entry.c_str());
+    note(entry);
     return 0;
 }
 inline const qv::Component kProbe = {"probe", probeNotify, kProbeTypes, 3};
@@ -213,7 +219,7 @@ inline std::vector<uint8_t> testTemplate(std::vector<qv::Binding> bindings,
     for (uint32_t id : {0x1601000Au, 0x16010009u, 0x16010002u}) {
         qv::UnitDesc c;
         c.id = id;
-        c.typeCode = id == 0x16010009 ? 0x2001A : 0x20001;
+        c.typeCode = id == 0x16010009 ? qv::type::BrowseboxEx : qv::type::WindowEx;
         c.width = c.height = 10;
         c.flags = 1; // visible, but the framework leaves these types hidden
         w.units.push_back(c);

@@ -48,18 +48,18 @@ TEST_F(Framework, CreationOrderIdsStackingAndFirstEvents) {
                        "create 100 style=0", // skin
                        "create 110 style=0", // web view
                        "create 120 style=0", // tray icon
-                       // all exist: 0x806F from the last position down
-                       "806F 100",
-                       "806F 110",
-                       "806F 120",
+                       // all exist: UnitsCreated from the last position down
+                       "units-created 100",
+                       "units-created 110",
+                       "units-created 120",
                        // events resumed: Created (before the show), Moved, Resized
                        "created visible=0",
                        "moved",
                        "resized",
-                       // shown (bringing no further Moved or Resized), then 0x8076
-                       "8076 100",
-                       "8076 110",
-                       "8076 120",
+                       // shown (bringing no further Moved or Resized), then CreationDone
+                       "creation-done 100",
+                       "creation-done 110",
+                       "creation-done 120",
                    }));
     HWND w = mainHwnd();
     // Stored order stacks top to bottom: tray icon (120), web view (110), skin (100).
@@ -185,7 +185,7 @@ TEST_F(Framework, EndRunsTheReleaseRoutineOnceBeforeTheComponentsHearTheEnd) {
     qv::RegisterAtExit(releaseGlobals);
     g_log.clear();
     qv::EndProgram(0);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"release window=0", "component 6 window=0"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"release window=0", "component end window=0"}));
     EXPECT_EQ(qv::testing_hooks::hiddenOwner(), nullptr);
 }
 
