@@ -18,13 +18,8 @@ LRESULT CALLBACK refusingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 } // namespace
 
 TEST_F(Framework, AWindowTheSystemRefusesLeavesEventsResumedAndTheMenuToItsOwner) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = refusingProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "QvTestRefusing";
-    RegisterClassA(&wc);
     qv::WindowProperties props = baseProperties();
-    props.windowClassName = "QvTestRefusing";
+    props.windowClassName = testWindowClass("QvTestRefusing", refusingProc);
     start({}, props);
     EXPECT_FALSE(qv::CreateTemplateWindow(kWin, nullptr));
     EXPECT_EQ(mainHwnd(), nullptr);

@@ -17,6 +17,7 @@
 #include "runtime/win/framework_testing.h"
 #include "runtime/win/program_folder.h"
 #include "runtime/win/window_unit.h"
+#include "tests/win/test_window_class.h"
 
 namespace framework_test {
 
@@ -105,19 +106,11 @@ inline LRESULT CALLBACK probeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 inline bool g_failProbe = false; // the probe's units cannot be made
 inline qv::UnitObject* createProbe(const qv::CreateParams& p) {
     if (g_failProbe) return nullptr;
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = probeProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "QvTestProbe";
-        RegisterClassA(&wc);
-        registered = true;
-    }
     auto* o = new Probe;
-    o->h = CreateWindowExA(0, "QvTestProbe", "", WS_CHILD | p.style, p.left, p.top, p.width,
-                           p.height, p.parent, reinterpret_cast<HMENU>(INT_PTR(p.controlId)),
-                           GetModuleHandleA(nullptr), nullptr);
+    o->h = CreateWindowExA(0, testWindowClass("QvTestProbe", probeProc), "", WS_CHILD | p.style,
+                           p.left, p.top, p.width, p.height, p.parent,
+                           reinterpret_cast<HMENU>(INT_PTR(p.controlId)), GetModuleHandleA(nullptr),
+                           nullptr);
     note("create " + std::to_string(p.controlId) + " style=" + std::to_string(p.style));
     return o;
 }

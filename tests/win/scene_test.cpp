@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/win/colour_probe.h"
+#include "tests/win/test_window_class.h"
 #include "uikit/format/scene_math.h"
 #include "uikit/win/scene.h"
 
@@ -33,17 +34,8 @@ LRESULT CALLBACK hostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 HWND makeHost() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = hostProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "QvSceneTestHost";
-        RegisterClassA(&wc);
-        registered = true;
-    }
-    return CreateWindowExA(0, "QvSceneTestHost", "scene", WS_POPUP, 0, 0, kW, kH, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(0, testWindowClass("QvSceneTestHost", hostProc), "scene", WS_POPUP, 0, 0,
+                           kW, kH, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 // An element of one colour that records what reaches it.

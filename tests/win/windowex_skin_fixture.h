@@ -15,6 +15,7 @@
 
 #include "runtime/format/unit_id.h"
 #include "tests/win/colour_probe.h"
+#include "tests/win/test_window_class.h"
 #include "runtime/notify.h"
 #include "runtime/win/program_folder.h"
 #include "runtime/win/component.h"
@@ -154,21 +155,12 @@ inline const qv::TypeDescription* windowExType() {
 }
 
 inline HWND makeHost() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA wc = {};
-        wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc = hostProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.lpszClassName = "QvSkinTestHost";
-        RegisterClassA(&wc);
-        registered = true;
-    }
-    return CreateWindowExA(0, "QvSkinTestHost", "skin",
-                           WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
-                               WS_CLIPCHILDREN,
-                           40, 30, kW, kH, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(
+        0,
+        testWindowClass("QvSkinTestHost", hostProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                        LoadCursor(nullptr, IDC_ARROW)),
+        "skin", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 40, 30,
+        kW, kH, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 // Dispatches the timers that fire within `ms` milliseconds. Nothing else is
