@@ -46,13 +46,13 @@ constexpr uint32_t kSystemBackColor = 0xFF000000;
 
 struct WindowProperties {
     int32_t formatVersion = 6;
-    int32_t borderStyle = 2;
-    int32_t backPictureMode = 1;
+    int32_t borderStyle = border_style::Fixed;
+    int32_t backPictureMode = back_picture_mode::Tiled;
     uint32_t backColor = kSystemBackColor;
     int32_t maximizeButton = 0;
     int32_t minimizeButton = 1;
     int32_t controlBox = 1;
-    int32_t startPosition = 1;
+    int32_t startPosition = start_position::Centred;
     int32_t movable = 1;
     int32_t musicPlayMode = 0;
     int32_t enterMovesFocus = 0;
@@ -61,7 +61,7 @@ struct WindowProperties {
     int32_t helpContext = 0;
     int32_t showInTaskbar = 1;
     int32_t dragAnywhere = 0;
-    int32_t shape = 0;
+    int32_t shape = window_shape::Rectangle;
     int32_t alwaysOnTop = 0;
     int32_t keepTitleActive = 0;
     std::string windowClassName;

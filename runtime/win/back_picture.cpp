@@ -2,6 +2,7 @@
 #include <ole2.h>
 #include <olectl.h>
 #include "runtime/format/back_picture_layout.h"
+#include "runtime/win/library_function.h"
 
 namespace qv {
 namespace {
@@ -10,12 +11,8 @@ namespace {
 // a picture: a program without one does not load the library at all.
 using OleLoadPictureFn = HRESULT(WINAPI*)(LPSTREAM, LONG, BOOL, REFIID, LPVOID*);
 OleLoadPictureFn pictureReader() {
-    static OleLoadPictureFn reader = [] {
-        HMODULE oleaut = LoadLibraryA("oleaut32.dll");
-        return oleaut ? reinterpret_cast<OleLoadPictureFn>(
-                            reinterpret_cast<void*>(GetProcAddress(oleaut, "OleLoadPicture")))
-                      : nullptr;
-    }();
+    static const OleLoadPictureFn reader =
+        libraryFunction<OleLoadPictureFn>("oleaut32.dll", "OleLoadPicture");
     return reader;
 }
 
@@ -92,23 +89,23 @@ void BackPicture::load(std::string_view bytes) {
     picture->Release();
 }
 
-HRGN BackPicture::draw(HDC dc, int32_t mode, int clientW, int clientH) const {
-    if (!bitmap_) return nullptr;
+RegionHandle BackPicture::draw(HDC dc, int32_t mode, int clientW, int clientH) const {
+    if (!bitmap_) return {};
     const auto placement = backPicturePlacement(mode, width_, height_, clientW, clientH);
-    if (!placement) return nullptr;
+    if (!placement) return {};
     const PictureRect& r = placement->rect;
     RECT area = {r.x, r.y, r.x + r.w, r.y + r.h};
     if (placement->tiled) {
         // A pattern brush of the picture repeats it from the brush origin,
         // however many copies the area takes.
         HBRUSH tiles = CreatePatternBrush(bitmap_);
-        if (!tiles) return nullptr;
+        if (!tiles) return {};
         SetBrushOrgEx(dc, 0, 0, nullptr);
         FillRect(dc, &area, tiles);
         DeleteObject(tiles);
     } else {
         HDC source = CreateCompatibleDC(dc);
-        if (!source) return nullptr;
+        if (!source) return {};
         HGDIOBJ old = SelectObject(source, bitmap_);
         if (r.w == width_ && r.h == height_) {
             BitBlt(dc, r.x, r.y, r.w, r.h, source, 0, 0, SRCCOPY);
@@ -120,7 +117,7 @@ HRGN BackPicture::draw(HDC dc, int32_t mode, int clientW, int clientH) const {
         SelectObject(source, old);
         DeleteDC(source);
     }
-    return CreateRectRgnIndirect(&area);
+    return RegionHandle(CreateRectRgnIndirect(&area));
 }
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <string_view>
+#include "runtime/win/handles.h"
 
 namespace qv {
 
@@ -20,8 +21,8 @@ class BackPicture {
     explicit operator bool() const { return bitmap_ != nullptr; }
 
     // Draws into a client area of the given size; answers the region it
-    // covered (the caller's to delete), or nullptr when it drew nothing.
-    HRGN draw(HDC dc, int32_t mode, int clientW, int clientH) const;
+    // covered, or an empty handle when it drew nothing.
+    RegionHandle draw(HDC dc, int32_t mode, int clientW, int clientH) const;
 
   private:
     HBITMAP bitmap_ = nullptr;

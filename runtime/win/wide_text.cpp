@@ -5,7 +5,8 @@ namespace qv {
 
 std::wstring wideFromGbk(std::string_view text) {
     constexpr UINT kGbk = 936;
-    if (text.empty()) return {};
+    // The call counts in int: a longer text gives nothing rather than a cut one.
+    if (text.empty() || text.size() > 0x7FFFFFFF) return {};
     const int n =
         MultiByteToWideChar(kGbk, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if (n <= 0) return {};

@@ -17,7 +17,7 @@ constexpr char kWindowClass[] = "QvFrameWindow";
 constexpr char kWindowObject[] = "QvFrameWindow"; // the window property naming its object
 bool g_inActivation = false;                      // no activation events while one is handled
 
-HICON g_defaultBig = nullptr, g_defaultSmall = nullptr;
+IconHandle g_defaultBig, g_defaultSmall;
 bool g_defaultLoaded = false;
 
 BOOL winHelp(HWND h, const char* file, UINT command, ULONG_PTR data) {
@@ -38,17 +38,17 @@ HICON defaultIcon(bool big) {
     if (!g_defaultLoaded) {
         g_defaultLoaded = true;
         HINSTANCE inst = GetModuleHandleA(nullptr);
-        g_defaultBig = static_cast<HICON>(LoadImageA(inst, "DEFAULT_ICON", IMAGE_ICON, 32, 32, 0));
-        g_defaultSmall =
-            static_cast<HICON>(LoadImageA(inst, "DEFAULT_ICON", IMAGE_ICON, 16, 16, 0));
+        g_defaultBig.reset(
+            static_cast<HICON>(LoadImageA(inst, "DEFAULT_ICON", IMAGE_ICON, 32, 32, 0)));
+        g_defaultSmall.reset(
+            static_cast<HICON>(LoadImageA(inst, "DEFAULT_ICON", IMAGE_ICON, 16, 16, 0)));
     }
-    return big ? g_defaultBig : g_defaultSmall;
+    return big ? g_defaultBig.get() : g_defaultSmall.get();
 }
 
 void destroyDefaultIcons() {
-    if (g_defaultBig) DestroyIcon(g_defaultBig);
-    if (g_defaultSmall) DestroyIcon(g_defaultSmall);
-    g_defaultBig = g_defaultSmall = nullptr;
+    g_defaultBig.reset();
+    g_defaultSmall.reset();
     g_defaultLoaded = false;
 }
 
@@ -265,10 +265,9 @@ void FrameWindow::paintClient(HDC dc, const RECT& area) {
     RECT client;
     GetClientRect(hwnd_, &client);
     const int saved = SaveDC(dc);
-    if (HRGN covered = backPicture_.draw(dc, props_.backPictureMode, client.right, client.bottom)) {
-        ExtSelectClipRgn(dc, covered, RGN_DIFF);
-        DeleteObject(covered);
-    }
+    if (const RegionHandle covered =
+            backPicture_.draw(dc, props_.backPictureMode, client.right, client.bottom))
+        ExtSelectClipRgn(dc, covered.get(), RGN_DIFF);
     const bool system = props_.backColor == kSystemBackColor;
     HBRUSH brush =
         system ? GetSysColorBrush(COLOR_BTNFACE) : CreateSolidBrush(props_.backColor & 0xFFFFFF);

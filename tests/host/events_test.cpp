@@ -9,6 +9,8 @@
 #include "runtime/format/bytes.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/format/window_properties.h"
+#include "runtime/core/window_events.h"
+#include "tray/format/tray_event.h"
 
 namespace {
 
@@ -73,9 +75,9 @@ struct Fixture : ::testing::Test {
     }
     std::vector<qv::UnitDesc> standard() {
         qv::UnitDesc own = unit(0x06010000, qv::type::Window);
-        own.bindings = {{0, 0}, {3, -1}};
+        own.bindings = {{qv::window_event::Created, 0}, {qv::window_event::Moved, -1}};
         qv::UnitDesc tray = unit(0x1601000A, qv::type::TrayIcon);
-        tray.bindings = {{2, 95}};
+        tray.bindings = {{qv::tray_event::RightClicked, 95}};
         return {own,
                 menuUnit(0x2601000D, 0, 0, "托盘菜单"),
                 menuUnit(0x2601000E, 1, qv::menu_flags::Greyed, "岚舟匣V2"),
@@ -97,21 +99,25 @@ int raise(qv::Events& e, uint32_t unitId, int32_t event, intptr_t* result = null
     return ran;
 }
 
+namespace window_event = qv::window_event;
+namespace tray_event = qv::tray_event;
+namespace menu_event = qv::menu_event;
+
 } // namespace
 
 TEST_F(Fixture, StoredZeroIsARealHandlerAndMinusOneIsNone) {
     load(standard());
     qv::Events e(windows, kHandlers, 3, host);
-    EXPECT_EQ(raise(e, 0, 0), 1);
-    EXPECT_EQ(raise(e, 0, 3), 0); // stored -1
-    EXPECT_EQ(raise(e, 0, 4), 0); // no binding
+    EXPECT_EQ(raise(e, 0, window_event::Created), 1);
+    EXPECT_EQ(raise(e, 0, window_event::Moved), 0);   // stored -1
+    EXPECT_EQ(raise(e, 0, window_event::Resized), 0); // no binding
     intptr_t result = 0;
-    EXPECT_EQ(raise(e, 0x1601000A, 2, &result), 1);
+    EXPECT_EQ(raise(e, 0x1601000A, tray_event::RightClicked, &result), 1);
     EXPECT_EQ(result, 42);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"created", "moved 1 7"}));
     // The exit item's reference 7 is not among these handlers: a template fault, no handler.
     EXPECT_EQ(e.unknownReferences(), std::vector<int32_t>{7});
-    EXPECT_EQ(raise(e, 0x26010010, 0), 0);
+    EXPECT_EQ(raise(e, 0x26010010, menu_event::Chosen), 0);
 }
 
 TEST_F(Fixture, AMenuUnitRunsItsHandlerForAnyEventNumber) {
@@ -119,7 +125,7 @@ TEST_F(Fixture, AMenuUnitRunsItsHandlerForAnyEventNumber) {
     qv::Events e(windows, kHandlers, 3, host);
     for (int32_t event : {0, 1, -7, 99})
         EXPECT_EQ(raise(e, 0x2601000F, event), 1);
-    EXPECT_EQ(raise(e, 0x2601000E, 0), 0);
+    EXPECT_EQ(raise(e, 0x2601000E, menu_event::Chosen), 0);
 }
 
 // The text of the fatal error that raising an event of (window, unit) gives.
@@ -165,15 +171,15 @@ TEST_F(Fixture, LinkedUnitsServeOnlyUnitsOfTheirType) {
     sameType.linked = 0x1601000A;
     qv::UnitDesc otherType = unit(0x1601000C, qv::type::Window);
     otherType.linked = 0x1601000A;
-    otherType.bindings = {{2, 0}};
+    otherType.bindings = {{window_event::Destroyed, 0}};
     qv::UnitDesc loop = unit(0x1601000E, qv::type::TrayIcon);
     loop.linked = 0x1601000E; // linked to itself: must not hang
     units.insert(units.end(), {sameType, otherType, loop});
     load(units);
     qv::Events e(windows, kHandlers, 3, host);
-    EXPECT_EQ(raise(e, 0x1601000B, 2), 1); // the tray icon's binding
-    EXPECT_EQ(raise(e, 0x1601000C, 2), 1); // its own binding: created
-    EXPECT_EQ(raise(e, 0x1601000E, 2), 0);
+    EXPECT_EQ(raise(e, 0x1601000B, tray_event::RightClicked), 1); // the tray icon's binding
+    EXPECT_EQ(raise(e, 0x1601000C, window_event::Destroyed), 1);  // its own binding: created
+    EXPECT_EQ(raise(e, 0x1601000E, tray_event::RightClicked), 0);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"moved 1 7", "created"}));
 }
 
@@ -183,19 +189,19 @@ TEST_F(Fixture, EventsBetweenHoldAndResumeNeverArrive) {
     int dispatched = 0;
     // The messages dispatched by hold run before the count rises; those
     // dispatched by resume run while it is still raised.
-    host.onDispatch = [&] { dispatched += raise(e, 0, 0); };
+    host.onDispatch = [&] { dispatched += raise(e, 0, window_event::Created); };
     e.hold();
     EXPECT_EQ(dispatched, 1);
-    EXPECT_EQ(raise(e, 0, 0), 0);
+    EXPECT_EQ(raise(e, 0, window_event::Created), 0);
     EXPECT_EQ(e.find(0x52010001, 0, 0), nullptr);
     e.resume();
     EXPECT_EQ(dispatched, 1);
     host.onDispatch = nullptr;
-    EXPECT_EQ(raise(e, 0, 0), 1);
+    EXPECT_EQ(raise(e, 0, window_event::Created), 1);
     e.resume(); // never below 0
     EXPECT_EQ(e.holdCount(), 0);
     e.block();
-    EXPECT_EQ(raise(e, 0, 0), 0);
+    EXPECT_EQ(raise(e, 0, window_event::Created), 0);
 }
 
 TEST_F(Fixture, MenuCommandIds) {
@@ -214,7 +220,9 @@ TEST_F(Fixture, MenuCommandIds) {
     for (const auto& c : cases) {
         const qv::MenuCommand m = qv::menuCommandFor(windows[0], c.id);
         EXPECT_EQ(m.kind, c.kind) << c.id;
-        if (c.kind == qv::MenuCommand::Raise) EXPECT_EQ(m.unitPosition, c.position) << c.id;
+        if (c.kind == qv::MenuCommand::Raise) {
+            EXPECT_EQ(m.unitPosition, c.position) << c.id;
+        }
     }
 }
 
@@ -347,7 +355,7 @@ TEST(WindowProperties, VersionsAndTexts) {
     auto one = qv::readWindowProperties(v1.out().data(), v1.size());
     ASSERT_TRUE(one);
     EXPECT_EQ(one->showInTaskbar, 1);
-    EXPECT_EQ(one->shape, 0);
+    EXPECT_EQ(one->shape, qv::window_shape::Rectangle);
     EXPECT_EQ(one->helpFile, "help");
 
     bytes[0] = 7;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include <iterator>
+#include "runtime/core/window_events.h"
 #include "runtime/format/bytes.h"
 #include "runtime/format/template.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/format/window_properties.h"
 #include "shell/window/main_window.h"
+#include "tray/format/tray_event.h"
 
 namespace {
 
@@ -151,7 +153,7 @@ TEST(WindowTemplate, ReadsBackEveryStoredValue) {
     EXPECT_EQ((std::vector<int32_t>{own.left, own.top, own.width, own.height}),
               (std::vector<int32_t>{50, 50, 502, 611}));
     ASSERT_EQ(own.bindings.size(), 1u);
-    EXPECT_EQ(own.bindings[0].event, 0);
+    EXPECT_EQ(own.bindings[0].event, qv::window_event::Created);
     EXPECT_EQ(own.bindings[0].handlerRef, 0);
     EXPECT_EQ(own.cursor, std::string_view("\0\0\0\0", 4));
 
@@ -172,7 +174,7 @@ TEST(WindowTemplate, ReadsBackEveryStoredValue) {
     }
     EXPECT_EQ(w.units[5].name, "托盘图标");
     ASSERT_EQ(w.units[5].bindings.size(), 1u);
-    EXPECT_EQ(w.units[5].bindings[0].event, 2);
+    EXPECT_EQ(w.units[5].bindings[0].event, qv::tray_event::RightClicked);
     EXPECT_EQ(w.units[5].bindings[0].handlerRef, 95);
     EXPECT_EQ(w.units[6].name, "浏览框EX1");
     EXPECT_EQ((std::vector<int32_t>{w.units[6].left, w.units[6].top, w.units[6].width,

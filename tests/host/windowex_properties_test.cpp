@@ -28,7 +28,7 @@ WindowExProperties programRecord() {
     p.showTitle = 1;
     p.showCaptionButtons = 1;
     p.edgeResizing = 0;
-    p.dragMode = 1;
+    p.dragMode = drag_mode::TitleBar;
     p.layeredAlpha = 0;
     p.titleColor = 0;
     p.elementVisible = 1;
@@ -252,7 +252,7 @@ TEST(WindowExProperties, NoDataGivesTheKitDefaults) {
     EXPECT_EQ(q.showTitle, 1);
     EXPECT_EQ(q.showCaptionButtons, 1);
     EXPECT_EQ(q.edgeResizing, 1);
-    EXPECT_EQ(q.dragMode, 1);
+    EXPECT_EQ(q.dragMode, qv::drag_mode::TitleBar);
     EXPECT_EQ(q.layered, 0);
     EXPECT_EQ(q.layeredAlpha, 255);
     EXPECT_EQ(q.elementVisible, 1);

@@ -18,6 +18,7 @@
 #include "runtime/format/unit_id.h"
 #include "runtime/notify.h"
 #include "runtime/win/program_folder.h"
+#include "tests/win/test_window_class.h"
 #include "uikit/format/browsebox_properties.h"
 #include "uikit/format/scene_math.h"
 #include "uikit/win/browsebox.h"
@@ -129,13 +130,9 @@ class BrowseboxTest : public ::testing::Test {
         g_destroyed.clear();
         qv::kQvUiComponent.notify(qv::component_code::Start,
                                   reinterpret_cast<intptr_t>(&fakeNotify), 0);
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "QvBrowseboxTestHost";
-        RegisterClassA(&wc);
-        host = CreateWindowExA(0, wc.lpszClassName, "host", WS_POPUP, 0, 0, 502, 611, nullptr,
-                               nullptr, wc.hInstance, nullptr);
+        host = CreateWindowExA(0, testWindowClass("QvBrowseboxTestHost", DefWindowProcA), "host",
+                               WS_POPUP, 0, 0, 502, 611, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
         ASSERT_TRUE(host);
     }
     void TearDown() override {

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "runtime/core/window_events.h"
 #include "runtime/format/window_properties.h"
 #include "runtime/notify_link.h"
 #include "runtime/win/handles.h"
@@ -84,10 +85,11 @@ intptr_t fakeNotify(int code, intptr_t first, intptr_t second) {
 
 TEST(EventHelpers, RaiseFillsTheRecordAndReadsTheAnswer) {
     g_answer = 0;
-    const qv::EventOutcome o = qv::raiseEvent(fakeNotify, 0x52010001, 0x16010002, -6, 12, -3);
+    const qv::EventOutcome o =
+        qv::raiseEvent(fakeNotify, 0x52010001, 0x16010002, qv::unit_event::MouseMoved, 12, -3);
     EXPECT_EQ(g_record.windowId, 0x52010001u);
     EXPECT_EQ(g_record.unitId, 0x16010002u);
-    EXPECT_EQ(g_record.event, -6);
+    EXPECT_EQ(g_record.event, qv::unit_event::MouseMoved);
     EXPECT_EQ(g_record.argCount, 2u);
     EXPECT_EQ(g_record.args[0], 12);
     EXPECT_EQ(g_record.args[1], -3);

@@ -4,16 +4,14 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "runtime/win/program_folder.h"
 
 namespace {
 
 struct ProgramFile : ::testing::Test {
     HMODULE module = nullptr;
     void SetUp() override {
-        char path[MAX_PATH];
-        GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string p = path;
-        p = p.substr(0, p.rfind('\\') + 1) + "quelvar.exe";
+        const std::string p = qv::programFolder() + "\\quelvar.exe";
         module = LoadLibraryExA(p.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_TRUE(module) << p;
     }

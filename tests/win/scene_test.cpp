@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/colour_probe.h"
+#include "tests/win/test_window_class.h"
 #include "uikit/format/scene_math.h"
 #include "uikit/win/scene.h"
 
@@ -32,27 +34,17 @@ LRESULT CALLBACK hostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 HWND makeHost() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = hostProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "QvSceneTestHost";
-        RegisterClassA(&wc);
-        registered = true;
-    }
-    return CreateWindowExA(0, "QvSceneTestHost", "scene", WS_POPUP, 0, 0, kW, kH, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(0, testWindowClass("QvSceneTestHost", hostProc), "scene", WS_POPUP, 0, 0,
+                           kW, kH, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 // An element of one colour that records what reaches it.
-class Probe : public Element {
+class Probe : public ColourProbe {
   public:
-    explicit Probe(uint32_t colour) : colour_(colour) {}
+    using ColourProbe::ColourProbe;
     void surfaceReady() override {
         ++surfaces;
-        surface().fill(colour_);
-        redraw();
+        ColourProbe::surfaceReady();
     }
     bool mouse(const MouseInput& in) override {
         mice.push_back(in);
@@ -60,20 +52,10 @@ class Probe : public Element {
         if (in.action == MouseAction::LeftUp) scene()->release(this);
         return true;
     }
-    bool key(UINT msg, WPARAM wp, LPARAM) override {
-        keys.push_back({msg, wp});
-        return true;
-    }
-    bool imeResult(const wchar_t* units, size_t count) override {
-        ime.append(units, count);
-        return true;
-    }
     void focusChanged(bool gained) override { focus.push_back(gained); }
     void leftScene() override { left = true; }
 
     std::vector<MouseInput> mice;
-    std::vector<std::pair<UINT, WPARAM>> keys;
-    std::wstring ime;
     std::vector<bool> focus;
     int surfaces = 0;
     bool left = false;
@@ -84,9 +66,6 @@ class Probe : public Element {
             a.push_back(m.action);
         return a;
     }
-
-  private:
-    uint32_t colour_;
 };
 
 // A root like the window skin: a content area (3, 30)-(W - 3, H - 3), and

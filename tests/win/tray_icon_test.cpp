@@ -12,6 +12,7 @@
 
 #include "runtime/format/bytes.h"
 #include "runtime/format/unit_id.h"
+#include "tests/win/test_window_class.h"
 #include "tray/format/tray_event.h"
 #include "tray/format/tray_icon_properties.h"
 #include "tray/win/tray_seams.h"
@@ -128,16 +129,9 @@ LRESULT CALLBACK topProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 HWND makeTopWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = topProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "TrayTestTop";
-        registered = RegisterClassA(&wc) != 0;
-    }
-    return CreateWindowExA(0, "TrayTestTop", "tray test", WS_OVERLAPPEDWINDOW, 50, 50, 502, 611,
-                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(0, testWindowClass("TrayTestTop", topProc), "tray test",
+                           WS_OVERLAPPEDWINDOW, 50, 50, 502, 611, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
 }
 
 // The component's one unit type, TrayIcon, by its type code.

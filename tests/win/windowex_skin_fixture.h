@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "runtime/format/unit_id.h"
+#include "tests/win/colour_probe.h"
+#include "tests/win/test_window_class.h"
 #include "runtime/notify.h"
+#include "runtime/win/program_folder.h"
 #include "runtime/win/component.h"
 #include "uikit/format/material_pack.h"
 #include "uikit/format/windowex_properties.h"
@@ -96,11 +99,7 @@ inline std::string readFile(const std::string& path) {
 
 // The repository's assets, two folders above the test program.
 inline std::string asset(const char* name) {
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path, n);
-    dir.resize(dir.find_last_of("\\/") + 1);
-    return readFile(dir + "..\\..\\assets\\" + name);
+    return readFile(qv::programFolder() + "\\..\\..\\assets\\" + name);
 }
 
 struct Assets {
@@ -156,21 +155,12 @@ inline const qv::TypeDescription* windowExType() {
 }
 
 inline HWND makeHost() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA wc = {};
-        wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc = hostProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.lpszClassName = "QvSkinTestHost";
-        RegisterClassA(&wc);
-        registered = true;
-    }
-    return CreateWindowExA(0, "QvSkinTestHost", "skin",
-                           WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
-                               WS_CLIPCHILDREN,
-                           40, 30, kW, kH, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(
+        0,
+        testWindowClass("QvSkinTestHost", hostProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                        LoadCursor(nullptr, IDC_ARROW)),
+        "skin", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 40, 30,
+        kW, kH, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 // Dispatches the timers that fire within `ms` milliseconds. Nothing else is
@@ -245,32 +235,15 @@ class SkinFixture : public ::testing::Test {
     qv::ui::Scene* scene = nullptr;
 };
 
-// A probe child element of one colour that counts the presses reaching it.
-class Probe : public qv::ui::Element {
+// A probe child element of one colour that also counts the presses reaching it.
+class Probe : public ColourProbe {
   public:
-    explicit Probe(uint32_t colour) : colour_(colour) {}
-    void surfaceReady() override {
-        surface().fill(colour_);
-        redraw();
-    }
+    using ColourProbe::ColourProbe;
     bool mouse(const qv::ui::MouseInput& in) override {
         if (in.action == qv::ui::MouseAction::LeftDown) presses.push_back(in.at);
         return true;
     }
-    bool key(UINT msg, WPARAM wp, LPARAM) override {
-        keys.push_back({msg, wp});
-        return true;
-    }
-    bool imeResult(const wchar_t* units, size_t count) override {
-        ime.append(units, count);
-        return true;
-    }
     std::vector<qv::Point> presses;
-    std::vector<std::pair<UINT, WPARAM>> keys;
-    std::wstring ime;
-
-  private:
-    uint32_t colour_;
 };
 
 inline int channel(uint32_t px, int shift) {

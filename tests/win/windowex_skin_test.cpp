@@ -153,7 +153,9 @@ TEST_F(WindowExSkinTest, KeysAndImeCharactersGoToTheFocusedElementOnly) {
     wchar_t wide[2] = {};
     const int n = MultiByteToWideChar(CP_ACP, 0, bytes, 2, wide, 2);
     EXPECT_EQ(child.ime, std::wstring(wide, n > 0 ? n : 0));
-    if (GetACP() == 936) EXPECT_EQ(child.ime, L"\u4F60");
+    if (GetACP() == 936) {
+        EXPECT_EQ(child.ime, L"\u4F60");
+    }
     EXPECT_EQ(hostSaw(WM_KEYDOWN), 0u);
     EXPECT_EQ(hostSaw(WM_IME_CHAR), 0u);
     scene->remove(&child);

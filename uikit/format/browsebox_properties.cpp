@@ -27,7 +27,7 @@ template <class P, class V> void visitFields(P& p, V& v) {
 // Once a field no longer fits, the data has run out: it and every later
 // field stay 0 or empty, even where a smaller later field would fit in the rest.
 class FieldReader {
-public:
+  public:
     explicit FieldReader(ByteReader& r) : r_(r) {}
     void i32(int32_t& f) { keep(r_.i32(f)); }
     void flag(int32_t& f) {
@@ -40,24 +40,12 @@ public:
     }
     void text(std::string_view& f) { keep(r_.terminated(f)); }
 
-private:
+  private:
     bool keep(bool fitted) {
         if (!fitted) r_ = ByteReader(); // nothing left to read
         return fitted;
     }
     ByteReader& r_;
-};
-
-class FieldWriter {
-  public:
-    explicit FieldWriter(ByteWriter& w) : w_(w) {}
-    void i32(int32_t f) { w_.i32(f); }
-    void flag(int32_t f) { w_.u16(static_cast<uint16_t>(f)); }
-    void block(std::string_view f) { w_.counted(f); }
-    void text(std::string_view f) { w_.terminated(cutAtZero(f)); }
-
-  private:
-    ByteWriter& w_;
 };
 
 } // namespace
@@ -88,7 +76,7 @@ BrowseboxExProperties readBrowseboxExProperties(std::string_view data) {
 std::vector<uint8_t> writeBrowseboxExProperties(const BrowseboxExProperties& p, int32_t ownerPage) {
     ByteWriter w;
     writePropertyHeader(w, ownerPage);
-    FieldWriter v(w);
+    PropertyFieldWriter v(w);
     visitFields(p, v);
     return std::move(w.out());
 }

@@ -105,19 +105,6 @@ class FieldReader {
     bool stopped_ = false;
 };
 
-class FieldWriter {
-  public:
-    explicit FieldWriter(ByteWriter& w) : w_(w) {}
-    void i32(const int32_t& f) { w_.i32(f); }
-    void u32(const uint32_t& f) { w_.u32(f); }
-    void flag(const int32_t& f) { w_.u16(static_cast<uint16_t>(f)); }
-    void block(const std::string_view& f) { w_.counted(f); }
-    void text(const std::string_view& f) { w_.terminated(cutAtZero(f)); }
-
-  private:
-    ByteWriter& w_;
-};
-
 void settleFadeInterval(WindowExProperties& p) {
     if (p.captionFadeInterval == 1 || p.captionFadeInterval == 2) p.captionFadeInterval = 15;
 }
@@ -132,7 +119,7 @@ WindowExProperties windowExKitDefaults() {
     p.showTitle = 1;
     p.showCaptionButtons = 1;
     p.edgeResizing = 1;
-    p.dragMode = 1;
+    p.dragMode = drag_mode::TitleBar;
     p.layeredAlpha = 255;
     p.elementVisible = 1;
     p.elementOpacity = 255;
@@ -159,7 +146,7 @@ WindowExProperties readWindowExProperties(std::string_view data) {
 std::vector<uint8_t> writeWindowExProperties(const WindowExProperties& p, int32_t ownerPage) {
     ByteWriter w;
     writePropertyHeader(w, ownerPage);
-    FieldWriter fields(w);
+    PropertyFieldWriter fields(w);
     visitFields(p, fields);
     return std::move(w.out());
 }

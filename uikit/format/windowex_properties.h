@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "uikit/format/drag_mode.h"
+
 namespace qv {
 
 // The kit's own title, shown by a skin whose data has no title of its version.
@@ -29,7 +31,7 @@ struct WindowExProperties {
     int32_t showTitle = 0;                  // 8, flag
     int32_t showCaptionButtons = 0;         // 9, flag
     int32_t edgeResizing = 0;               // 10, flag
-    int32_t dragMode = 0;                   // 11
+    int32_t dragMode = 0;                   // 11, a drag_mode
     int32_t childrenInTitleBar = 0;         // 12, flag
     int32_t maximizeMode = 0;               // 13
     int32_t layered = 0;                    // 14, flag

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/win/wide_text.h"
 #include "uikit/format/glow.h"
 #include "uikit/format/material_pack.h"
 
@@ -90,16 +91,6 @@ class Pixels {
     Gdiplus::BitmapData data_ = {};
     bool locked_ = false;
 };
-
-std::wstring wideFromGbk(std::string_view text) {
-    if (text.empty() || text.size() > 0x7FFFFFFF) return {};
-    const int n =
-        MultiByteToWideChar(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(936, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
 
 struct StringFormat {
     Gdiplus::GpStringFormat* format = nullptr;

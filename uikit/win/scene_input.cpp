@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "runtime/win/library_function.h"
 #include "runtime/win/subclass.h"
 #include "uikit/win/unit_window.h"
 
@@ -21,12 +22,9 @@ std::wstring imeResultString(HWND host) {
     using ReleaseContextFn = BOOL(WINAPI*)(HWND, HIMC);
     static HMODULE imm = LoadLibraryA("imm32.dll");
     if (!imm) return {};
-    static auto getContext = reinterpret_cast<GetContextFn>(
-        reinterpret_cast<void*>(GetProcAddress(imm, "ImmGetContext")));
-    static auto getString = reinterpret_cast<GetStringFn>(
-        reinterpret_cast<void*>(GetProcAddress(imm, "ImmGetCompositionStringW")));
-    static auto releaseContext = reinterpret_cast<ReleaseContextFn>(
-        reinterpret_cast<void*>(GetProcAddress(imm, "ImmReleaseContext")));
+    static auto getContext = libraryFunction<GetContextFn>(imm, "ImmGetContext");
+    static auto getString = libraryFunction<GetStringFn>(imm, "ImmGetCompositionStringW");
+    static auto releaseContext = libraryFunction<ReleaseContextFn>(imm, "ImmReleaseContext");
     if (!getContext || !getString || !releaseContext) return {};
     HIMC imc = getContext(host);
     if (!imc) return {};

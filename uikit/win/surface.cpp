@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/win/library_function.h"
+
 namespace qv::ui {
 
 bool Surface::create(int width, int height) {
@@ -73,12 +75,7 @@ namespace {
 using AlphaBlendFn = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
 
 AlphaBlendFn alphaBlendEntry() {
-    static AlphaBlendFn fn = [] {
-        HMODULE lib = LoadLibraryA("msimg32.dll");
-        return lib ? reinterpret_cast<AlphaBlendFn>(
-                         reinterpret_cast<void*>(GetProcAddress(lib, "AlphaBlend")))
-                   : nullptr;
-    }();
+    static const AlphaBlendFn fn = libraryFunction<AlphaBlendFn>("msimg32.dll", "AlphaBlend");
     return fn;
 }
 } // namespace

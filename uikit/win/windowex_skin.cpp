@@ -5,7 +5,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "runtime/notify_link.h"
+#include "runtime/win/handles.h"
 #include "runtime/win/startup_trace.h"
+#include "runtime/win/window_object.h"
+#include "uikit/format/drag_mode.h"
 #include "uikit/win/qv_ui.h"
 
 namespace qv::ui {
@@ -36,7 +40,7 @@ UnitObject* WindowExSkin::create(const CreateParams& params) {
 
 WindowExSkin::WindowExSkin(HWND hwnd, const CreateParams& params)
     : hwnd_(hwnd), host_(params.parent), windowId_(params.windowId), unitId_(params.unitId) {
-    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    bindWindowObject(hwnd_, kClassName, this);
 }
 
 WindowExSkin::~WindowExSkin() {
@@ -188,10 +192,10 @@ void WindowExSkin::setRegion(int ellipse) {
     RECT r = {};
     GetWindowRect(host_, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
-    HRGN region = layout_.cornerRadius > 0
-                      ? CreateRoundRectRgn(0, 0, w + 1, h + 1, ellipse, ellipse)
-                      : CreateRectRgn(0, 0, w, h);
-    if (region && !SetWindowRgn(host_, region, TRUE)) DeleteObject(region);
+    RegionHandle region(layout_.cornerRadius > 0
+                            ? CreateRoundRectRgn(0, 0, w + 1, h + 1, ellipse, ellipse)
+                            : CreateRectRgn(0, 0, w, h));
+    region.applyTo(host_, true);
 }
 
 void WindowExSkin::resized(WPARAM kind, int w, int h) {
@@ -303,16 +307,16 @@ bool WindowExSkin::pressDrags(int x, int y) const {
     const RECT c = contentArea();
     const bool inContent = c.left <= x && x < c.right && c.top <= y && y < c.bottom;
     switch (props_.dragMode) {
-    case 0:
+    case drag_mode::Nowhere:
         return false;
-    case 1:
+    case drag_mode::TitleBar:
         return inTitleBar(x, y);
-    case 2:
+    case drag_mode::TitleBarAndMargin:
         return inTitleBar(x, y) || !inContent;
-    case 3:
+    case drag_mode::TitleBarAndContent:
         return inTitleBar(x, y) || inContent;
-    default:
-        return props_.dragMode > 0;
+    default: // Anywhere, and any larger mode; a negative one drags nowhere
+        return props_.dragMode > drag_mode::Nowhere;
     }
 }
 
@@ -359,15 +363,7 @@ bool WindowExSkin::mouse(const MouseInput& in) {
 }
 
 void WindowExSkin::raise(int32_t event, int32_t argument) {
-    NotifyFn notify = notifySystem();
-    if (!notify) return;
-    EventRecord record;
-    record.windowId = windowId_;
-    record.unitId = unitId_;
-    record.event = event;
-    record.argCount = 1;
-    record.args[0] = argument;
-    notify(notify::RaiseEvent, reinterpret_cast<intptr_t>(&record), 0);
+    qv::raiseEvent(notifySystem(), windowId_, unitId_, event, argument);
 }
 
 void WindowExSkin::carryOut(const CaptionOutput& out) {
@@ -411,10 +407,10 @@ void WindowExSkin::maybeFree() {
 }
 
 LRESULT CALLBACK WindowExSkin::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* skin = reinterpret_cast<WindowExSkin*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* skin = windowObject<WindowExSkin>(hwnd, kClassName);
     if (skin && msg == WM_NCDESTROY) {
         const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        unbindWindowObject(hwnd, kClassName);
         unitDestroyed(skin->windowId_, skin->unitId_);
         skin->windowGone_ = true;
         skin->hwnd_ = nullptr;

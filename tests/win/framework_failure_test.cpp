@@ -1,0 +1,185 @@
+// The window framework on Windows when things go wrong: windows and units
+// that cannot be made, handlers that refuse or fail, outside routines, and
+// the components' end.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "tests/win/framework_fixture.h"
+
+using namespace framework_test;
+
+// ---- Failed creations ----
+
+namespace {
+LRESULT CALLBACK refusingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return m == WM_NCCREATE ? FALSE : DefWindowProcA(h, m, w, l);
+}
+} // namespace
+
+TEST_F(Framework, AWindowTheSystemRefusesLeavesEventsResumedAndTheMenuToItsOwner) {
+    qv::WindowProperties props = baseProperties();
+    props.windowClassName = testWindowClass("QvTestRefusing", refusingProc);
+    start({}, props);
+    EXPECT_FALSE(qv::CreateTemplateWindow(kWin, nullptr));
+    EXPECT_EQ(mainHwnd(), nullptr);
+    EXPECT_EQ(qv::testing_hooks::events()->holdCount(), 0);
+}
+
+TEST_F(Framework, AUnitThatCannotBeMadeUndoesTheWindowAndResumesEvents) {
+    start();
+    g_failProbe = true;
+    EXPECT_FALSE(qv::CreateTemplateWindow(kWin, nullptr));
+    EXPECT_EQ(mainHwnd(), nullptr);
+    EXPECT_EQ(qv::testing_hooks::events()->holdCount(), 0);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "created visible=0"), 0);
+}
+
+TEST_F(Framework, TheFatalLookUpOfAUnitObjectNamesTheMissingUnit) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    EXPECT_NE(qv::NotifySystem(qv::notify::UnitObjectOrFatal, kWin, 0x1601000A), 0);
+    try {
+        qv::NotifySystem(qv::notify::UnitObjectOrFatal, kWin, 0x1601000B);
+        FAIL() << "no fatal error";
+    } catch (const FatalError& e) {
+        EXPECT_STREQ(e.what(),
+                     "运行时出错!\r\n\r\n错误信息：指定窗口或窗口组件不存在或尚未载入\r\n");
+    }
+}
+
+// ---- Creation edge cases ----
+
+namespace {
+intptr_t refuse(const intptr_t*, uint32_t) {
+    return note("refused"), 0;
+}
+} // namespace
+
+TEST_F(Framework, AClosingHandlerAnsweringFalseKeepsTheWindow) {
+    static const qv::HandlerEntry refusing[] = {{0, refuse}};
+    for (int32_t closingEvent : {ev::CloseRequested, ev::CloseQuery}) {
+        start({{closingEvent, 0}});
+        h.handlers = refusing;
+        h.handlerCount = 1;
+        qv::testing_hooks::reset();
+        qv::testing_hooks::fatal = [](std::string_view m, int32_t) {
+            throw FatalError(std::string(m));
+        };
+        qv::RunTimeInit(h);
+        ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+        g_log.clear();
+        SendMessageA(mainHwnd(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(g_log, std::vector<std::string>{"refused"}) << closingEvent;
+        EXPECT_TRUE(IsWindow(mainHwnd())) << closingEvent;
+        qv::testing_hooks::reset();
+    }
+}
+
+TEST_F(Framework, LoadingAMinimisedWindowRestoresItAndRaisesNothing) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    HWND w = mainHwnd();
+    ShowWindow(w, SW_MINIMIZE);
+    pump();
+    ASSERT_TRUE(IsIconic(w));
+    g_log.clear();
+    EXPECT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    pump();
+    EXPECT_EQ(mainHwnd(), w);
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "created visible=0"), 0);
+}
+
+TEST_F(Framework, LoadingWhileACloseIsPendingBuildsTheWindowAnew) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    HWND old = mainHwnd();
+    const qv::TaggedValue args[] = {qv::unitRef(kWin, kOwn, qv::type::Window), {}};
+    qv::TaggedValue result;
+    qv::DestroyWindowCommand(&result, 2, args); // posted, not yet carried out
+    g_log.clear();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    EXPECT_FALSE(IsWindow(old));
+    EXPECT_TRUE(IsWindow(mainHwnd()));
+    EXPECT_NE(mainHwnd(), old);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "created visible=0"), 1);
+    pump(); // the posted destroy finds no closing mark on the new window
+    EXPECT_TRUE(IsWindow(mainHwnd()));
+}
+
+namespace {
+intptr_t failFatally(const intptr_t*, uint32_t) {
+    qv::FatalRunTimeError("boom", 0);
+}
+void noteTheBox(const char* m) {
+    std::fprintf(stderr, "box %s visible=%d\n",
+                 std::string_view(m).find("boom") != std::string_view::npos ? "boom" : "?",
+                 IsWindowVisible(mainHwnd()) ? 1 : 0);
+    // Moving the window while the box is up reaches no handler.
+    SetWindowPos(mainHwnd(), nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+intptr_t printMoved(const intptr_t*, uint32_t) {
+    return std::fprintf(stderr, "moved\n"), 0;
+}
+const qv::HandlerEntry kFatalOnVisit[] = {{ref::Visit, failFatally}, {ref::Moved, printMoved}};
+void chooseAnItemThatFailsFatally(qv::ProgramHeader& h) {
+    h.handlers = kFatalOnVisit;
+    h.handlerCount = 2;
+    qv::testing_hooks::reset();
+    qv::testing_hooks::fatal = nullptr; // the product's road: box, end, exit
+    qv::testing_hooks::fatalBox = noteTheBox;
+    qv::RunTimeInit(h);
+    qv::CreateTemplateWindow(kWin, nullptr);
+    PostMessageA(mainHwnd(), WM_COMMAND, 20002, 0); // "访问官网"
+    qv::RunMessageLoop();
+    std::exit(99); // not reached
+}
+} // namespace
+
+// A fatal error inside a handler while the window is shown: the box, then the
+// window gone and the components told of the end, no handler run, then -1.
+TEST_F(Framework, AFatalErrorInAHandlerEndsWithMinusOneAfterTheComponentsEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    start({{ev::Moved, ref::Moved}});
+    EXPECT_EXIT(chooseAnItemThatFailsFatally(h), ::testing::ExitedWithCode(-1),
+                "box boom visible=1\ncomponent end window=0\n$");
+}
+
+// ---- Outside routines ----
+
+namespace {
+int g_groupStarts = 0;
+intptr_t countStart() {
+    ++g_groupStarts;
+    return 0; // the group's library is not there
+}
+} // namespace
+
+TEST_F(Framework, AnOutsideGroupIsStartedOnceAndThenDropped) {
+    start();
+    h.returnZeroFirst = countStart;
+    qv::testing_hooks::reset();
+    qv::RunTimeInit(h);
+    g_groupStarts = 0;
+    EXPECT_EQ(qv::LookUpOutsideRoutine(0, "play"), 0);
+    EXPECT_EQ(g_groupStarts, 1);
+    EXPECT_EQ(qv::LookUpOutsideRoutine(0, "stop"), 0);
+    EXPECT_EQ(g_groupStarts, 1) << "a dropped group is not started again";
+    EXPECT_EQ(qv::LookUpOutsideRoutine(1, "open"), 0);
+    EXPECT_EQ(g_groupStarts, 2) << "each group on its own";
+    EXPECT_EQ(qv::LookUpOutsideRoutine(7, "none"), 0);
+    EXPECT_EQ(g_groupStarts, 2) << "no such group: nothing started";
+}
+
+// A component's own fatal box ends the process at once; before it does, every
+// component hears the end (the tray icon leaves), once only.
+TEST_F(Framework, EndComponentsTellsEachComponentOnce) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    g_log.clear();
+    qv::NotifySystem(qv::notify::EndComponents, 0, 0);
+    qv::NotifySystem(qv::notify::EndComponents, 0, 0);
+    qv::EndProgram(0);
+    EXPECT_EQ(g_log, std::vector<std::string>{"component end window=1"});
+}
