@@ -1,7 +1,7 @@
 // The framework commands the program's handlers call.
 #include "runtime/format/unit_id.h"
 #include "runtime/win/framework_state.h"
-#include "runtime/win/framework_testing.h"
+#include "runtime/win/framework_seams.h"
 
 namespace qv {
 using namespace detail;
@@ -50,8 +50,8 @@ void PopupTrayMenuCommand(TaggedValue*, uint32_t argCount, const TaggedValue* ar
     // it lets a menu owned by a background window close properly.
     const UINT flags = TPM_RIGHTALIGN;
     const int x = pt.x - 5, y = pt.y - 5;
-    if (testing_hooks::trackPopupMenu)
-        testing_hooks::trackPopupMenu(popup.get(), flags, x, y, fw->hwnd());
+    if (seams::trackPopupMenu)
+        seams::trackPopupMenu(popup.get(), flags, x, y, fw->hwnd());
     else
         TrackPopupMenu(popup.get(), flags, x, y, 0, fw->hwnd(), nullptr);
     PostMessageA(fw->hwnd(), WM_NULL, 0, 0);

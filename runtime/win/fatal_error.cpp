@@ -3,7 +3,7 @@
 #include <utility>
 #include "runtime/core/fatal_message.h"
 #include "runtime/win/framework_state.h"
-#include "runtime/win/framework_testing.h"
+#include "runtime/win/framework_seams.h"
 
 namespace qv {
 using namespace detail;
@@ -46,13 +46,13 @@ void FatalRunTimeError(std::string_view text, int32_t code) {
         ++s.holdBeforeTemplate;
     static char message[1024];
     const size_t length = formatFatalMessage(message, sizeof message, text, code);
-    if (testing_hooks::fatal) {
+    if (seams::fatal) {
         s.reportingFatal = false;
-        testing_hooks::fatal(std::string_view(message, length), code);
+        seams::fatal(std::string_view(message, length), code);
     }
     static constexpr char caption[] = "错误";
-    if (testing_hooks::fatalBox)
-        testing_hooks::fatalBox(message);
+    if (seams::fatalBox)
+        seams::fatalBox(message);
     else
         MessageBoxA(nullptr, message, caption, MB_ICONERROR | MB_OK);
     s.atExit.clear();

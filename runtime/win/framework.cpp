@@ -5,7 +5,7 @@
 #include "runtime/format/unit_id.h"
 #include "runtime/notify_link.h"
 #include "runtime/win/check.h"
-#include "runtime/win/framework_testing.h"
+#include "runtime/win/framework_seams.h"
 #include "runtime/win/handles.h"
 #include "runtime/win/program_folder.h"
 #include "runtime/win/framework_state.h"
@@ -328,16 +328,16 @@ void EndComponents() {
         if (c && c->notify) c->notify(component_code::End, 0, 0);
 }
 
-namespace testing_hooks {
+namespace seams {
 void (*fatal)(std::string_view, int32_t) = nullptr;
 void (*fatalBox)(const char*) = nullptr;
 BOOL (*trackPopupMenu)(HMENU, UINT, int, int, HWND) = nullptr;
 BOOL (*winHelp)(HWND, const char*, UINT, ULONG_PTR) = nullptr;
 void (*dragWindow)(HWND) = nullptr;
-} // namespace testing_hooks
+} // namespace seams
 
 // ---- Test support ----
-namespace testing_hooks {
+namespace seams {
 void reset() {
     State& s = st();
     for (size_t i = 0; i < s.windows.size(); ++i)
@@ -381,6 +381,6 @@ HMENU dropDownOf(uint32_t windowId, uint32_t unitId) {
     const auto& slots = st().live[wi].dropDowns;
     return pos >= 0 && static_cast<size_t>(pos) < slots.size() ? slots[pos] : nullptr;
 }
-} // namespace testing_hooks
+} // namespace seams
 
 } // namespace qv

@@ -5,7 +5,7 @@
 #include "runtime/core/window_events.h"
 #include "runtime/format/window_style.h"
 #include "runtime/win/check.h"
-#include "runtime/win/framework_testing.h"
+#include "runtime/win/framework_seams.h"
 #include "runtime/win/ico_icon.h"
 #include "runtime/win/window_object.h"
 #include "runtime/win/window_shape.h"
@@ -21,13 +21,13 @@ IconHandle g_defaultBig, g_defaultSmall;
 bool g_defaultLoaded = false;
 
 BOOL winHelp(HWND h, const char* file, UINT command, ULONG_PTR data) {
-    if (testing_hooks::winHelp) return testing_hooks::winHelp(h, file, command, data);
+    if (seams::winHelp) return seams::winHelp(h, file, command, data);
     return WinHelpA(h, file, command, data);
 }
 
 // Hands the window to the system's move loop, as a press on its caption does.
 void dragWindow(HWND h) {
-    if (testing_hooks::dragWindow) return testing_hooks::dragWindow(h);
+    if (seams::dragWindow) return seams::dragWindow(h);
     ReleaseCapture();
     SendMessageA(h, WM_NCLBUTTONDOWN, HTCAPTION, static_cast<LPARAM>(GetMessagePos()));
 }

@@ -23,7 +23,7 @@ TEST_F(Framework, AWindowTheSystemRefusesLeavesEventsResumedAndTheMenuToItsOwner
     start({}, props);
     EXPECT_FALSE(qv::CreateTemplateWindow(kWin, nullptr));
     EXPECT_EQ(mainHwnd(), nullptr);
-    EXPECT_EQ(qv::testing_hooks::events()->holdCount(), 0);
+    EXPECT_EQ(qv::seams::events()->holdCount(), 0);
 }
 
 TEST_F(Framework, AUnitThatCannotBeMadeUndoesTheWindowAndResumesEvents) {
@@ -31,7 +31,7 @@ TEST_F(Framework, AUnitThatCannotBeMadeUndoesTheWindowAndResumesEvents) {
     g_failProbe = true;
     EXPECT_FALSE(qv::CreateTemplateWindow(kWin, nullptr));
     EXPECT_EQ(mainHwnd(), nullptr);
-    EXPECT_EQ(qv::testing_hooks::events()->holdCount(), 0);
+    EXPECT_EQ(qv::seams::events()->holdCount(), 0);
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "created visible=0"), 0);
 }
 
@@ -62,17 +62,15 @@ TEST_F(Framework, AClosingHandlerAnsweringFalseKeepsTheWindow) {
         start({{closingEvent, 0}});
         h.handlers = refusing;
         h.handlerCount = 1;
-        qv::testing_hooks::reset();
-        qv::testing_hooks::fatal = [](std::string_view m, int32_t) {
-            throw FatalError(std::string(m));
-        };
+        qv::seams::reset();
+        qv::seams::fatal = [](std::string_view m, int32_t) { throw FatalError(std::string(m)); };
         qv::RunTimeInit(h);
         ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
         g_log.clear();
         SendMessageA(mainHwnd(), WM_CLOSE, 0, 0);
         EXPECT_EQ(g_log, std::vector<std::string>{"refused"}) << closingEvent;
         EXPECT_TRUE(IsWindow(mainHwnd())) << closingEvent;
-        qv::testing_hooks::reset();
+        qv::seams::reset();
     }
 }
 
@@ -126,9 +124,9 @@ const qv::HandlerEntry kFatalOnVisit[] = {{ref::Visit, failFatally}, {ref::Moved
 void chooseAnItemThatFailsFatally(qv::ProgramHeader& h) {
     h.handlers = kFatalOnVisit;
     h.handlerCount = 2;
-    qv::testing_hooks::reset();
-    qv::testing_hooks::fatal = nullptr; // the product's road: box, end, exit
-    qv::testing_hooks::fatalBox = noteTheBox;
+    qv::seams::reset();
+    qv::seams::fatal = nullptr; // the product's road: box, end, exit
+    qv::seams::fatalBox = noteTheBox;
     qv::RunTimeInit(h);
     qv::CreateTemplateWindow(kWin, nullptr);
     PostMessageA(mainHwnd(), WM_COMMAND, 20002, 0); // "访问官网"
@@ -159,7 +157,7 @@ intptr_t countStart() {
 TEST_F(Framework, AnOutsideGroupIsStartedOnceAndThenDropped) {
     start();
     h.returnZeroFirst = countStart;
-    qv::testing_hooks::reset();
+    qv::seams::reset();
     qv::RunTimeInit(h);
     g_groupStarts = 0;
     EXPECT_EQ(qv::LookUpOutsideRoutine(0, "play"), 0);

@@ -14,7 +14,7 @@
 #include "runtime/format/unit_id.h"
 #include "runtime/format/window_properties.h"
 #include "runtime/win/framework.h"
-#include "runtime/win/framework_testing.h"
+#include "runtime/win/framework_seams.h"
 #include "runtime/win/program_folder.h"
 #include "runtime/win/window_unit.h"
 #include "tests/win/test_window_class.h"
@@ -30,7 +30,7 @@ inline void note(std::string s) {
 }
 
 inline HWND mainHwnd() {
-    return qv::testing_hooks::windowHandle(kWin);
+    return qv::seams::windowHandle(kWin);
 }
 
 inline intptr_t onEvent(const intptr_t*, uint32_t) {
@@ -248,23 +248,21 @@ struct Framework : ::testing::Test {
                const qv::WindowProperties& props = baseProperties()) {
         g_template = testTemplate(std::move(bindings), props);
         h = header();
-        qv::testing_hooks::fatal = [](std::string_view m, int32_t) {
-            throw FatalError(std::string(m));
-        };
+        qv::seams::fatal = [](std::string_view m, int32_t) { throw FatalError(std::string(m)); };
         qv::RunTimeInit(h);
         g_log.clear();
     }
     void TearDown() override {
-        qv::testing_hooks::reset();
-        qv::testing_hooks::fatal = nullptr;
-        qv::testing_hooks::trackPopupMenu = nullptr;
+        qv::seams::reset();
+        qv::seams::fatal = nullptr;
+        qv::seams::trackPopupMenu = nullptr;
         g_failProbe = false;
         g_visitShortcut = 0;
         g_extraUnits.clear();
         g_keyWantingId = 0;
-        qv::testing_hooks::winHelp = nullptr;
-        qv::testing_hooks::dragWindow = nullptr;
-        qv::testing_hooks::fatalBox = nullptr;
+        qv::seams::winHelp = nullptr;
+        qv::seams::dragWindow = nullptr;
+        qv::seams::fatalBox = nullptr;
     }
     std::vector<std::string> logFrom(const std::string& first) {
         auto it = std::find(g_log.begin(), g_log.end(), first);

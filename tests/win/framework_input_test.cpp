@@ -15,9 +15,9 @@ TEST_F(Framework, AShortcutKeyIsNamedInTheMenuAndChoosesItsItem) {
     start();
     ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
     pump();
-    HMENU drop = GetSubMenu(qv::testing_hooks::menuBar(kWin), 0);
+    HMENU drop = GetSubMenu(qv::seams::menuBar(kWin), 0);
     // The level-0 unit's first menu slot holds its drop-down.
-    EXPECT_EQ(qv::testing_hooks::dropDownOf(kWin, 0x2601000D), drop);
+    EXPECT_EQ(qv::seams::dropDownOf(kWin, 0x2601000D), drop);
     char text[64] = {};
     GetMenuStringA(drop, 20002, text, sizeof text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "访问官网\tF5");
@@ -95,7 +95,7 @@ TEST_F(Framework, EnterMovesTheFocusOnlyWhenTheWindowSaysSo) {
         pressKeys({VK_RETURN});
         EXPECT_EQ(GetFocus(), unitWindow(enterMoves ? 100 : 110)) << enterMoves;
         EXPECT_EQ(g_log.size(), enterMoves ? 0u : 1u) << "passed on to the unit";
-        qv::testing_hooks::reset();
+        qv::seams::reset();
     }
 }
 
@@ -134,7 +134,7 @@ TEST_F(Framework, HelpOpenedByF1IsClosedWithTheWindow) {
         props.helpFile = self;
         props.helpContext = context;
         start({}, props);
-        qv::testing_hooks::winHelp = recordHelp;
+        qv::seams::winHelp = recordHelp;
         g_help.clear();
         ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
         pump();
@@ -144,13 +144,13 @@ TEST_F(Framework, HelpOpenedByF1IsClosedWithTheWindow) {
         const std::string open =
             context ? std::to_string(HELP_CONTEXT) + " 12" : std::to_string(HELP_FINDER) + " 0";
         EXPECT_EQ(g_help, (std::vector<std::string>{open, std::to_string(HELP_QUIT) + " 0"}));
-        qv::testing_hooks::reset();
+        qv::seams::reset();
     }
 }
 
 TEST_F(Framework, AWindowThatOpenedNoHelpClosesNone) {
     start();
-    qv::testing_hooks::winHelp = recordHelp;
+    qv::seams::winHelp = recordHelp;
     g_help.clear();
     ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
     DestroyWindow(mainHwnd());
@@ -242,7 +242,7 @@ TEST_F(Framework, TheBackgroundPictureIsDrawnAsItsModeSaysAndTheColourFillsTheRe
         EXPECT_EQ(p.at(1, 1), c.corner ? kRed : kBlue) << c.mode;
         EXPECT_EQ(p.at(p.w - 2, p.h - 2), c.farCorner ? kRed : kBlue) << c.mode;
         EXPECT_EQ(p.at(p.w / 2, p.h / 2), c.centre ? kRed : kBlue) << c.mode;
-        qv::testing_hooks::reset();
+        qv::seams::reset();
     }
 }
 
@@ -271,13 +271,13 @@ TEST_F(Framework, APressOnTheClientAreaDragsTheWindowOnlyWithDragAnywhere) {
         qv::WindowProperties props = baseProperties();
         props.dragAnywhere = dragAnywhere;
         start({}, props);
-        qv::testing_hooks::dragWindow = recordDrag;
+        qv::seams::dragWindow = recordDrag;
         g_dragged.clear();
         ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
         SendMessageA(mainHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 30));
         EXPECT_EQ(g_dragged, dragAnywhere ? std::vector<HWND>{mainHwnd()} : std::vector<HWND>{})
             << dragAnywhere;
-        qv::testing_hooks::reset();
+        qv::seams::reset();
     }
 }
 
@@ -288,10 +288,10 @@ TEST_F(Framework, AUnitsOwnCursorIsShownOverItAndOnlyThere) {
     g_extraUnits[0].cursor = std::string("\x89\x7F\0\0", 4); // 32649 (0x7F89), the hand
     start();
     ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
-    HCURSOR hand = qv::testing_hooks::cursorOf(kWin, 0x16010020);
+    HCURSOR hand = qv::seams::cursorOf(kWin, 0x16010020);
     ASSERT_NE(hand, nullptr);
-    EXPECT_EQ(qv::testing_hooks::cursorOf(kWin, 0x16010021), nullptr);
-    EXPECT_EQ(qv::testing_hooks::cursorOf(kWin, 0), nullptr);
+    EXPECT_EQ(qv::seams::cursorOf(kWin, 0x16010021), nullptr);
+    EXPECT_EQ(qv::seams::cursorOf(kWin, 0), nullptr);
     const LPARAM overClient = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
     EXPECT_TRUE(SendMessageA(unitWindow(110), WM_SETCURSOR,
                              reinterpret_cast<WPARAM>(unitWindow(110)), overClient));

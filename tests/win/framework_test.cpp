@@ -186,16 +186,14 @@ TEST_F(Framework, EndRunsTheReleaseRoutineOnceBeforeTheComponentsHearTheEnd) {
     g_log.clear();
     qv::EndProgram(0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"release window=0", "component end window=0"}));
-    EXPECT_EQ(qv::testing_hooks::hiddenOwner(), nullptr);
+    EXPECT_EQ(qv::seams::hiddenOwner(), nullptr);
 }
 
 TEST_F(Framework, AnUnreadableTemplateIsFatal) {
     g_template = testTemplate({});
     g_template.resize(g_template.size() - 1);
     h = header();
-    qv::testing_hooks::fatal = [](std::string_view m, int32_t) {
-        throw FatalError(std::string(m));
-    };
+    qv::seams::fatal = [](std::string_view m, int32_t) { throw FatalError(std::string(m)); };
     try {
         qv::RunTimeInit(h);
         FAIL() << "no fatal error";
@@ -206,7 +204,7 @@ TEST_F(Framework, AnUnreadableTemplateIsFatal) {
 
 TEST_F(Framework, TheHiddenOwnerIsAnInvisibleToolWindow) {
     start();
-    HWND o = qv::testing_hooks::hiddenOwner();
+    HWND o = qv::seams::hiddenOwner();
     ASSERT_TRUE(IsWindow(o));
     EXPECT_EQ(GetWindowLongA(o, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
     EXPECT_FALSE(IsWindowVisible(o));
@@ -242,8 +240,8 @@ TEST_F(Framework, TabIsConsumedWhileEscEnterAndF1PassOn) {
     start({{qv::unit_event::KeyDown, ref::KeyDown}});
     ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
     pump();
-    ASSERT_EQ(qv::testing_hooks::events()->holdCount(), 0);
-    ASSERT_TRUE(qv::testing_hooks::events()->find(kWin, 0, qv::unit_event::KeyDown));
+    ASSERT_EQ(qv::seams::events()->holdCount(), 0);
+    ASSERT_TRUE(qv::seams::events()->find(kWin, 0, qv::unit_event::KeyDown));
     g_log.clear();
     for (WPARAM key : {VK_TAB, VK_ESCAPE, VK_RETURN, VK_F1})
         PostMessageA(mainHwnd(), WM_KEYDOWN, key, 1);
@@ -299,7 +297,7 @@ TEST_F(Framework, ThePopupOpensLeftOfAndAboveThePointerAndIsGoneAfterwards) {
     start();
     ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
     pump();
-    qv::testing_hooks::trackPopupMenu = recordPopup;
+    qv::seams::trackPopupMenu = recordPopup;
     ASSERT_TRUE(SetCursorPos(300, 200));
     const qv::TaggedValue args[] = {qv::unitRef(kWin, kOwn, qv::type::Window),
                                     qv::unitRef(kWin, 0x2601000D, qv::type::Menu)};

@@ -13,7 +13,7 @@
 #include "runtime/format/template.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/win/framework.h"
-#include "runtime/win/framework_testing.h"
+#include "runtime/win/framework_seams.h"
 
 namespace {
 size_t g_failFrom = SIZE_MAX; // allocations of this many bytes or more fail
@@ -39,15 +39,15 @@ struct Fatal : std::runtime_error {
 
 struct OutOfMemory : ::testing::Test {
     void SetUp() override {
-        qv::testing_hooks::fatal = [](std::string_view m, int32_t) {
+        qv::seams::fatal = [](std::string_view m, int32_t) {
             g_failFrom = SIZE_MAX; // the test itself goes on allocating
             throw Fatal(std::string(m));
         };
     }
     void TearDown() override {
         g_failFrom = SIZE_MAX;
-        qv::testing_hooks::reset();
-        qv::testing_hooks::fatal = nullptr;
+        qv::seams::reset();
+        qv::seams::fatal = nullptr;
     }
 };
 
@@ -98,7 +98,7 @@ TEST_F(OutOfMemory, TheReportAllocatesNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            qv::testing_hooks::fatal = [](std::string_view m, int32_t) {
+            qv::seams::fatal = [](std::string_view m, int32_t) {
                 const bool right = m.find("分配 77 字节内存失败!") != std::string_view::npos;
                 ExitProcess(right ? 42 : 43);
             };

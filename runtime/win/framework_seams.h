@@ -8,7 +8,7 @@
 #include "runtime/core/events.h"
 #include "runtime/format/template.h"
 
-namespace qv::testing_hooks {
+namespace qv::seams {
 
 // Called by FatalRunTimeError in place of the box and the exit, with the
 // box's text; it must not return (a test throws from it).
@@ -36,4 +36,4 @@ HCURSOR cursorOf(uint32_t windowId, uint32_t unitId);
 HMENU dropDownOf(uint32_t windowId, uint32_t unitId);
 bool loopEntered();
 
-} // namespace qv::testing_hooks
+} // namespace qv::seams
