@@ -6,6 +6,7 @@
 #include "runtime/notify_link.h"
 #include "uikit/win/browsebox.h"
 #include "uikit/win/pictures.h"
+#include "uikit/win/wke_engine.h"
 #include "uikit/win/windowex_skin.h"
 
 namespace qv {
@@ -16,7 +17,12 @@ NotifyLink g_framework;
 
 intptr_t componentNotify(int code, intptr_t first, intptr_t) {
     g_framework.onComponentCode(code, first);
-    if (code == component_code::End) ui::endGdiplus();
+    // The engine's library loads while the window and its skin are made.
+    if (code == component_code::Start) wke::preloadLibrary();
+    if (code == component_code::End) {
+        wke::finishPreload();
+        ui::endGdiplus();
+    }
     return 0;
 }
 
