@@ -6,7 +6,6 @@
 #include "runtime/notify_link.h"
 #include "uikit/win/browsebox.h"
 #include "uikit/win/pictures.h"
-#include "uikit/win/wke_engine.h"
 #include "uikit/win/windowex_skin.h"
 
 namespace qv {
@@ -17,12 +16,7 @@ NotifyLink g_framework;
 
 intptr_t componentNotify(int code, intptr_t first, intptr_t) {
     g_framework.onComponentCode(code, first);
-    // The engine's library loads while the window and its skin are made.
-    if (code == component_code::Start) wke::preloadLibrary();
-    if (code == component_code::End) {
-        wke::finishPreload();
-        ui::endGdiplus();
-    }
+    if (code == component_code::End) ui::endGdiplus();
     return 0;
 }
 

@@ -4,7 +4,6 @@
 #include <type_traits>
 
 #include "runtime/win/program_folder.h"
-#include "runtime/win/startup_trace.h"
 #include "uikit/win/engine_call.h"
 #include "uikit/win/qv_ui.h"
 #include "uikit/win/wke_seams.h"
@@ -23,9 +22,6 @@ namespace {
 constexpr char kLibrary[] = "wke.dll";
 
 HMODULE g_library = nullptr;
-// The thread of preloadLibrary() until it is waited for, and what it loaded.
-HANDLE g_preload = nullptr;
-HMODULE g_preloaded = nullptr;
 // Set once the "DLL ERROR" box has been shown. The box's own message loop
 // keeps the window's timers and input running, and each of them may call the
 // missing function again: one box is enough, the program is ending.
@@ -102,31 +98,8 @@ FARPROC bindFunction(const char* library, const char* function) {
 
 } // namespace seams
 
-namespace {
-
-DWORD WINAPI preloadMain(void*) {
-    g_preloaded = LoadLibraryA(kLibrary);
-    trace::mark("engine preloaded");
-    return 0;
-}
-
-} // namespace
-
-void preloadLibrary() {
-    if (g_library || g_preload || g_preloaded) return;
-    g_preload = CreateThread(nullptr, 0, &preloadMain, nullptr, 0, nullptr);
-}
-
-void finishPreload() {
-    if (!g_preload) return;
-    WaitForSingleObject(g_preload, INFINITE);
-    CloseHandle(g_preload);
-    g_preload = nullptr;
-}
-
 void loadLibrary() {
-    finishPreload();
-    if (!g_library) g_library = g_preloaded ? g_preloaded : seams::loadLibraryNamed(kLibrary);
+    if (!g_library) g_library = seams::loadLibraryNamed(kLibrary);
 }
 
 void init() {

@@ -19,14 +19,7 @@ struct ClientHandler {
     void(__cdecl* urlChanged)(const ClientHandler* table, const void* url);
 };
 
-// Starts loading the library on a thread of its own, so that its loading
-// overlaps the program's start; only the load, without any box, and no
-// engine call. Does nothing once the library is loaded or being loaded.
-void preloadLibrary();
-// Waits until a load started by preloadLibrary() has ended.
-void finishPreload();
-// The first step of every view creation; does nothing once the library is
-// loaded. Takes over what preloadLibrary() loaded, after waiting for it.
+// The first step of every view creation; does nothing once the library is loaded.
 void loadLibrary();
 
 // The engine's functions. Flags travel as 0 or 1.
