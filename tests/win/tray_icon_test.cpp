@@ -83,7 +83,6 @@ int iconWidth(HICON icon) {
 struct ShellCall {
     DWORD message;
     NOTIFYICONDATAA data;
-    DWORD thread;
 };
 std::vector<ShellCall> shellCalls;
 std::vector<std::string> steps; // "add", "modify", "delete", "event", "destroyed"
@@ -94,7 +93,7 @@ HWND watchedTop = nullptr;
 LONG_PTR procWhenDestroyed = 0;
 
 BOOL WINAPI recordShellNotifyIcon(DWORD message, PNOTIFYICONDATAA data) {
-    ShellCall c{message, {}, GetCurrentThreadId()};
+    ShellCall c{message, {}};
     std::memcpy(&c.data, data, sizeof c.data);
     shellCalls.push_back(c);
     steps.push_back(message == NIM_ADD      ? "add"
@@ -176,16 +175,8 @@ class TrayIcon : public ::testing::Test {
         qv::tray::seams::shellNotifyIcon = saved_;
     }
 
-    // A unit as the framework makes it: created, then told that the window's
-    // creation is done.
     qv::UnitObject* create(const std::vector<uint8_t>& props, HWND parent = nullptr,
                            uint32_t unitId = kUnitId) {
-        qv::UnitObject* unit = createOnly(props, parent, unitId);
-        if (unit) SendMessageA(unit->hwnd(), qv::msg::CreationDone, 0, 0);
-        return unit;
-    }
-    qv::UnitObject* createOnly(const std::vector<uint8_t>& props, HWND parent = nullptr,
-                               uint32_t unitId = kUnitId) {
         qv::CreateParams p;
         p.data = props.data();
         p.size = static_cast<uint32_t>(props.size());
@@ -252,24 +243,6 @@ TEST_F(TrayIcon, AddPassesTheNotificationStructureFilledAsTheUnitsOwn) {
     EXPECT_EQ(std::string(d.szInfoTitle, sizeof d.szInfoTitle),
               std::string(sizeof d.szInfoTitle, '\0'));
     EXPECT_EQ(d.dwInfoFlags, 0u);
-}
-
-TEST_F(TrayIcon, TheAddGoesAheadBesideTheWindowAndEveryLaterCallWaitsForIt) {
-    // Done when the window's creation is done, on a thread of its own.
-    qv::UnitObject* unit = create(record(icoFile({32}), "tip"));
-    ASSERT_TRUE(unit);
-    ASSERT_EQ(shellCalls.size(), 1u);
-    EXPECT_EQ(shellCalls[0].message, static_cast<DWORD>(NIM_ADD));
-    EXPECT_NE(shellCalls[0].thread, GetCurrentThreadId());
-    DestroyWindow(unit->hwnd());
-
-    // A unit going before its window's creation is done still takes the icon
-    // out after it went in.
-    steps.clear();
-    unit = createOnly(record(icoFile({32}), "tip"));
-    ASSERT_TRUE(unit);
-    DestroyWindow(unit->hwnd());
-    EXPECT_EQ(steps, (std::vector<std::string>{"add", "delete", "destroyed"}));
 }
 
 TEST_F(TrayIcon, PictureComesFromTheFirstImageOfWidth16ElseOf32) {

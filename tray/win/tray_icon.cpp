@@ -60,7 +60,7 @@ UnitObject* createTrayIconUnit(const CreateParams& p) {
 
     g.live.push_back(unit.get());
     hookTopLevelWindow(child);
-    unit->addSoon();       // settled at the latest when the window's creation is done
+    unit->update();
     return unit.release(); // owned by its child window from now on
 }
 
@@ -76,10 +76,6 @@ void destroyUnit(TrayIconUnit* unit) {
 LRESULT CALLBACK childProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* unit = windowObject<TrayIconUnit>(hwnd, kChildClass);
     if (unit && message == msg::TrayCallback) return unit->onTrayIconMessage(lParam);
-    if (unit && message == msg::CreationDone) {
-        unit->settle();
-        return 0;
-    }
     if (unit && message == WM_NCDESTROY) {
         const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
         unbindWindowObject(hwnd, kChildClass);

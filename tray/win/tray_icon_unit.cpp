@@ -5,7 +5,6 @@
 #include "runtime/win/check.h"
 #include "runtime/win/component.h"
 #include "runtime/win/ico_icon.h"
-#include "runtime/win/startup_trace.h"
 #include "tray/format/tray_event.h"
 #include "tray/win/tray_seams.h"
 
@@ -41,10 +40,6 @@ TrayIconUnit::TrayIconUnit(const CreateParams& params, const NotifyLink& framewo
     if (!icon_.empty()) picture_ = iconFromIco(icon_.data(), icon_.size(), 16);
 }
 
-TrayIconUnit::~TrayIconUnit() {
-    settle();
-}
-
 bool TrayIconUnit::add() {
     if (icon_.empty() || shown_ == 0) return false;
     nid_.hIcon = picture_.get();
@@ -59,32 +54,7 @@ bool TrayIconUnit::add() {
     return true;
 }
 
-void TrayIconUnit::addSoon() {
-    settle();
-    if (icon_.empty() || shown_ == 0) return;
-    adding_ = CreateThread(nullptr, 0, &TrayIconUnit::addThread, this, 0, nullptr);
-    if (!adding_) add(); // no thread to be had: added here and now
-}
-
-DWORD WINAPI TrayIconUnit::addThread(void* unit) {
-    static_cast<TrayIconUnit*>(unit)->add();
-    trace::mark("tray icon added");
-    return 0;
-}
-
-void TrayIconUnit::settle() {
-    if (!adding_) return;
-    while (MsgWaitForMultipleObjects(1, &adding_, FALSE, INFINITE, QS_SENDMESSAGE) ==
-           WAIT_OBJECT_0 + 1) {
-        MSG m;
-        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
-    CloseHandle(adding_);
-    adding_ = nullptr;
-}
-
 void TrayIconUnit::update() {
-    settle();
     if (!added_) {
         add();
         return;
@@ -96,12 +66,10 @@ void TrayIconUnit::update() {
 }
 
 void TrayIconUnit::remove() {
-    settle();
     if (shellNotify(NIM_DELETE, nid_)) added_ = false;
 }
 
 void TrayIconUnit::readd() {
-    settle();
     added_ = false;
     add();
 }

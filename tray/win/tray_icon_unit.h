@@ -18,7 +18,6 @@ class TrayIconUnit final : public UnitObject {
   public:
     // The unit of the given property record, with its picture; no window yet.
     TrayIconUnit(const CreateParams& params, const NotifyLink& framework);
-    ~TrayIconUnit() override;
     TrayIconUnit(const TrayIconUnit&) = delete;
     TrayIconUnit& operator=(const TrayIconUnit&) = delete;
 
@@ -30,13 +29,6 @@ class TrayIconUnit final : public UnitObject {
     // Puts the icon into the notification area unless it has no icon bytes
     // or is not to be shown. Answers whether the system took it.
     bool add();
-    // Starts add() on a thread of its own: the notification area answers
-    // through another process, which can take a while, and the window need
-    // not wait for it. Every other use of the icon waits for it first.
-    void addSoon();
-    // Waits for an add started by addSoon() (meanwhile serving messages sent
-    // to this thread, as a call made here would) and answers what it did.
-    void settle();
     // Brings the icon in the area up to date, or adds it when it is out.
     void update();
     // Takes the icon out of the area.
@@ -48,7 +40,6 @@ class TrayIconUnit final : public UnitObject {
 
   private:
     void copyTip();
-    static DWORD WINAPI addThread(void* unit);
 
     const NotifyLink& framework_;
     uint32_t windowId_;
@@ -60,7 +51,6 @@ class TrayIconUnit final : public UnitObject {
     HWND child_ = nullptr;
     bool added_ = false;
     NOTIFYICONDATAA nid_ = {};
-    HANDLE adding_ = nullptr; // the thread of addSoon() until settled
 };
 
 } // namespace qv::tray
