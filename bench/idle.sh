@@ -1,18 +1,23 @@
 #!/bin/bash
 # Idle: quelvar.exe with the engine stand-in, whose page stays clean after its
-# first paint. Once the window has drawn and settled, over a window of
-# QV_BENCH_IDLE_SECONDS (default 10): the CPU time of the Wine process running
-# quelvar.exe (utime + stime of the whole process, all threads) as a share of
-# one core, and the stand-in's wkePaint calls (from its call log, QV_WKE_LOG):
-# an idle page must cause none, so no composition either. For reference (no
-# budget): the wineserver's CPU in the same window, and the same figures for
-# bare_window.exe running just the two 30 ms timers an idle program keeps.
+# first paint, beside bare_window.exe running just the two 30 ms timers an
+# idle program keeps. Both run at once, and are measured over the same
+# windows of QV_BENCH_IDLE_SECONDS (default 10), QV_BENCH_IDLE_ROUNDS times
+# (default 3), so that the machine's other load weighs on both alike: the CPU
+# time of each Wine process (all its threads, in nanoseconds from the
+# scheduler's own accounting, /proc/PID/task/*/schedstat) as a share of one
+# core, their ratio in each window, and the median of the ratios. Also the
+# stand-in's wkePaint calls (from its call log, QV_WKE_LOG): an idle page
+# must cause none, so no composition either; and, for reference (no budget),
+# the wineserver's CPU, which the two programs share.
 #
 #   bench/idle.sh [SECONDS]
-# Environment: see bench/lib.sh; QV_BENCH_LAUNCH_TIMEOUT (default 30).
+# Environment: see bench/lib.sh; QV_BENCH_LAUNCH_TIMEOUT (default 30),
+# QV_BENCH_IDLE_ROUNDS (default 3).
 . "$(dirname "$0")/lib.sh"
 
 IDLE_S=${1:-${QV_BENCH_IDLE_SECONDS:-10}}
+ROUNDS=${QV_BENCH_IDLE_ROUNDS:-3}
 LIMIT=${QV_BENCH_LAUNCH_TIMEOUT:-30}
 PROG=$BENCH_BUILD/quelvar.exe
 BARE=$BENCH_BUILD/bare_window.exe
@@ -20,7 +25,7 @@ LOG=$BENCH_WORK/wke.log
 
 bench_require "$PROG" "$BARE" "$BENCH_BUILD/wke.dll"
 bench_setup
-echo "== idle: quelvar.exe left alone for ${IDLE_S}s after its first paint"
+echo "== idle: quelvar.exe and bare_window.exe --timers side by side, $ROUNDS windows of ${IDLE_S}s"
 bench_machine
 
 count_paints() { grep -c '^wkePaint' "$LOG" 2>/dev/null || true; }
@@ -39,31 +44,17 @@ server_pid() {
     return 1
 }
 
-# measure PID: CPU ticks of PID and of the wineserver over IDLE_S seconds.
-# Sets CPU_TICKS, SRV_TICKS (empty without a server found) and ELAPSED_US.
-measure() {
-    local pid=$1 srv c0 c1 s0='' s1='' t0 t1
-    srv=$(server_pid) || srv=
-    c0=$(bench_cpu_ticks "$pid")
-    [ -z "$srv" ] || s0=$(bench_cpu_ticks "$srv")
-    t0=$(bench_now_us)
-    sleep "$IDLE_S"
-    c1=$(bench_cpu_ticks "$pid")
-    [ -z "$srv" ] || s1=$(bench_cpu_ticks "$srv")
-    t1=$(bench_now_us)
-    CPU_TICKS=$((c1 - c0))
-    SRV_TICKS=
-    [ -z "$srv" ] || SRV_TICKS=$((s1 - s0))
-    ELAPSED_US=$((t1 - t0))
+# cpu_ns PID: the CPU time of all the process's threads, in nanoseconds.
+cpu_ns() {
+    local f a sum=0
+    for f in /proc/"$1"/task/*/schedstat; do
+        { read -r a _ <"$f"; } 2>/dev/null && sum=$((sum + a))
+    done
+    echo "$sum"
 }
 
-HZ=$(getconf CLK_TCK)
-# percent TICKS: the share of one core over the last window.
-percent() { awk -v c="$1" -v hz="$HZ" -v us="$ELAPSED_US" 'BEGIN {printf "%.3f", c / hz / (us / 1e6) * 100}'; }
-
-# The pointer stays away from the window: no input reaches the page.
-xdotool mousemove 0 0 >/dev/null 2>&1 || true
-
+# percent NS US: NS of CPU time over US of wall time, as a share of one core.
+percent() { awk -v ns="$1" -v us="$2" 'BEGIN {printf "%.3f", ns / (us * 1000) * 100}'; }
 # ---- the program
 bench_launch "$PROG" Quelvar "$LIMIT" QV_WKE_LOG="$LOG"
 if [ -z "$LAUNCH_WIN" ]; then
@@ -73,6 +64,7 @@ if [ -z "$LAUNCH_WIN" ]; then
     [ -s "$LAUNCH_OUT" ] && tail -n 15 "$LAUNCH_OUT" | sed 's/^/    | /'
     exit 3
 fi
+PROG_PID=$LAUNCH_PID PROG_WIN=$LAUNCH_WIN
 prog=$(bench_wine_pid "$LAUNCH_PID" quelvar.exe) || prog=$LAUNCH_PID
 echo "window mapped after $((LAUNCH_US / 1000)) ms; Wine process $prog"
 
@@ -93,50 +85,71 @@ while [ $t -gt 0 ]; do
     t=$((t - 1))
 done
 echo "settled: $(count_paints) wkePaint and $(count_lines) calls in the log before the window"
+
+# ---- the yardstick beside it: a bare window with the same two 30 ms timers
+bench_launch "$BARE" "^Quelvar bare$" "$LIMIT" -- --timers
+BARE_PID=$LAUNCH_PID BARE_WIN=$LAUNCH_WIN
+bare=
+if [ -n "$BARE_WIN" ]; then
+    bare=$(bench_wine_pid "$BARE_PID" bare_window.exe) || bare=$BARE_PID
+    sleep 2
+else
+    echo "reference: bare_window.exe --timers did not show its window"
+fi
+
 paints0=$(count_paints)
 lines0=$(count_lines)
-measure "$prog"
+srv=$(server_pid) || srv=
+: >"$BENCH_WORK/ratios"
+prog_total=0 bare_total=0 srv_total=0 us_total=0
+for r in $(seq "$ROUNDS"); do
+    p0=$(cpu_ns "$prog")
+    b0=0
+    [ -z "$bare" ] || b0=$(cpu_ns "$bare")
+    s0=0
+    [ -z "$srv" ] || s0=$(cpu_ns "$srv")
+    t0=$(bench_now_us)
+    sleep "$IDLE_S"
+    p1=$(cpu_ns "$prog")
+    b1=0
+    [ -z "$bare" ] || b1=$(cpu_ns "$bare")
+    s1=0
+    [ -z "$srv" ] || s1=$(cpu_ns "$srv")
+    t1=$(bench_now_us)
+    us=$((t1 - t0))
+    prog_total=$((prog_total + p1 - p0)) bare_total=$((bare_total + b1 - b0))
+    srv_total=$((srv_total + s1 - s0)) us_total=$((us_total + us))
+    line="window $r: quelvar.exe $(percent $((p1 - p0)) "$us") %"
+    if [ -n "$bare" ]; then
+        line="$line, bare_window.exe $(percent $((b1 - b0)) "$us") %"
+        awk -v a=$((p1 - p0)) -v b=$((b1 - b0)) 'BEGIN {if (b > 0) printf "%.4f\n", a / b}' \
+            >>"$BENCH_WORK/ratios"
+    fi
+    echo "$line, wineserver $(percent $((s1 - s0)) "$us") % ($(uptime | sed 's/.*load/load/'))"
+done
 paints=$(($(count_paints) - paints0))
 lines=$(($(count_lines) - lines0))
 alive=yes
 bench_alive "$prog" || alive=no
-prog_pct=$(percent "$CPU_TICKS")
-prog_ticks=$CPU_TICKS
-prog_srv=$SRV_TICKS
-prog_srv_pct=$([ -z "$SRV_TICKS" ] || percent "$SRV_TICKS")
-prog_elapsed=$ELAPSED_US
-bench_close "$LAUNCH_PID" "$LAUNCH_WIN"
+[ -z "$bare" ] || bench_close "$BARE_PID" "$BARE_WIN"
+bench_close "$PROG_PID" "$PROG_WIN"
 prog_rc=$CLOSE_RC
-
-# ---- the yardstick: a bare window with the same two 30 ms timers
-bare_pct='' bare_srv_pct=''
-bench_launch "$BARE" "^Quelvar bare$" "$LIMIT" -- --timers
-if [ -n "$LAUNCH_WIN" ]; then
-    sleep 2
-    bare=$(bench_wine_pid "$LAUNCH_PID" bare_window.exe) || bare=$LAUNCH_PID
-    measure "$bare"
-    bare_pct=$(percent "$CPU_TICKS")
-    bare_ticks=$CPU_TICKS
-    bare_srv_pct=$([ -z "$SRV_TICKS" ] || percent "$SRV_TICKS")
-fi
-bench_close "$LAUNCH_PID" "$LAUNCH_WIN"
 
 echo "-- results"
 bench_machine
-awk -v us="$prog_elapsed" -v hz="$HZ" 'BEGIN {
-    printf "idle window: %.2f s; clock tick %.0f ms (the CPU figures resolve %.2f %%)\n", us / 1e6, 1000 / hz, 100 / hz / (us / 1e6) }'
-awk -v pct="$prog_pct" -v c="$prog_ticks" 'BEGIN {
-    printf "idle CPU quelvar.exe: %d ticks = %.3f %% of one core\n", c, pct }'
-[ -z "$prog_srv" ] || echo "idle CPU wineserver meanwhile (for reference): $prog_srv ticks = $prog_srv_pct % of one core"
-awk -v p="$paints" -v l="$lines" -v us="$prog_elapsed" 'BEGIN {
+echo "idle windows: $ROUNDS x ${IDLE_S} s, both programs measured over the same windows" \
+    "(CPU from the scheduler's accounting, in nanoseconds)"
+echo "idle CPU quelvar.exe: $(percent "$prog_total" "$us_total") % of one core over all windows"
+awk -v p="$paints" -v l="$lines" -v us="$us_total" 'BEGIN {
     printf "idle paints (wkePaint): %d = %.2f per second (budget 0) %s\n", p, p / (us / 1e6), (p == 0 ? "within budget" : "OVER BUDGET")
     printf "idle engine calls logged: %d (the stand-in does not log \"not dirty\" answers)\n", l }'
-echo "program alive through the window: $alive; exit code after Alt+F4: $prog_rc"
-if [ -n "$bare_pct" ]; then
-    echo "reference: bare_window.exe with two 30 ms timers: $bare_ticks ticks = $bare_pct % of one core" \
-        "(wineserver meanwhile: ${bare_srv_pct:-?} %)"
-    bench_ratio "$prog_pct" "$bare_pct" 1.15 "idle CPU ratio quelvar/bare with two timers"
-else
-    echo "reference: bare_window.exe --timers did not show its window"
+[ -z "$srv" ] || echo "idle CPU wineserver meanwhile (shared by both; for reference):" \
+    "$(percent "$srv_total" "$us_total") % of one core"
+echo "program alive through the windows: $alive; exit code after Alt+F4: $prog_rc"
+if [ -n "$bare" ]; then
+    echo "reference: bare_window.exe with two 30 ms timers: $(percent "$bare_total" "$us_total") % of one core"
+    echo "idle CPU ratios by window: $(sort -n "$BENCH_WORK/ratios" | tr '\n' ' ')"
+    bench_ratio "$(bench_median <"$BENCH_WORK/ratios")" 1 1.15 \
+        "idle CPU ratio quelvar/bare with two timers (median of $ROUNDS windows)"
 fi
 [ "$alive" = yes ] || exit 3

@@ -1,13 +1,15 @@
 #include "runtime/win/subclass.h"
 #include <utility>
 
+#include "runtime/win/window_object.h"
+
 namespace qv {
 
 bool Subclass::attach(HWND h) {
     if (window_ || !h || !IsWindow(h)) return false;
     const LONG_PTR previous = SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook_));
     if (!previous) return false;
-    SetPropA(h, key_, reinterpret_cast<HANDLE>(previous));
+    property::set(h, key_, reinterpret_cast<HANDLE>(previous));
     window_ = h;
     return true;
 }
@@ -16,14 +18,14 @@ void Subclass::detach() {
     HWND h = std::exchange(window_, nullptr);
     if (!h || !IsWindow(h)) return;
     if (GetWindowLongPtrA(h, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(hook_)) return;
-    const auto previous = reinterpret_cast<LONG_PTR>(GetPropA(h, key_));
+    const auto previous = reinterpret_cast<LONG_PTR>(property::get(h, key_));
     if (previous) SetWindowLongPtrA(h, GWLP_WNDPROC, previous);
-    RemovePropA(h, key_);
+    property::remove(h, key_);
 }
 
 LRESULT Subclass::passOn(const char* key, HWND h, UINT m, WPARAM w, LPARAM l) {
-    const auto previous = reinterpret_cast<WNDPROC>(GetPropA(h, key));
-    if (m == WM_NCDESTROY) RemovePropA(h, key);
+    const auto previous = reinterpret_cast<WNDPROC>(property::get(h, key));
+    if (m == WM_NCDESTROY) property::remove(h, key);
     return previous ? CallWindowProcA(previous, h, m, w, l) : DefWindowProcA(h, m, w, l);
 }
 

@@ -6,19 +6,110 @@
 //   bindWindowObject(h, "QvFrameWindow", this);   at WM_NCCREATE or hooking
 //   auto* w = windowObject<FrameWindow>(h, "QvFrameWindow");
 //   unbindWindowObject(h, "QvFrameWindow");       at WM_NCDESTROY or unhooking
+//
+// The properties are set, read and removed through the functions here (the
+// subclass helper's too), which remember the last few: a window's procedure
+// looks up its object on every message, and under Wine each look-up in the
+// system is a request to its server.
 #pragma once
 #include <windows.h>
 
+#include <cstring>
+
 namespace qv {
 
+namespace property {
+
+namespace detail {
+
+struct Entry {
+    HWND window = nullptr;
+    char name[32] = {};
+    HANDLE value = nullptr;
+};
+
+struct Cache {
+    SRWLOCK lock = SRWLOCK_INIT;
+    Entry entries[8];
+    unsigned next = 0; // the entry a new pair takes
+};
+
+inline Cache g_cache;
+
+inline bool fits(const char* name) {
+    return std::strlen(name) < sizeof Entry{}.name;
+}
+
+inline Entry* find(HWND h, const char* name) {
+    for (Entry& e : g_cache.entries)
+        if (e.window == h && std::strcmp(e.name, name) == 0) return &e;
+    return nullptr;
+}
+
+// Remembers h's property `name` as `value`; a null value forgets it.
+inline void remember(HWND h, const char* name, HANDLE value) {
+    if (!h || !fits(name)) return;
+    AcquireSRWLockExclusive(&g_cache.lock);
+    Entry* e = find(h, name);
+    if (!e && value) {
+        e = &g_cache.entries[g_cache.next];
+        g_cache.next = (g_cache.next + 1) % (sizeof g_cache.entries / sizeof *g_cache.entries);
+        e->window = h;
+        std::strcpy(e->name, name);
+    }
+    if (e) {
+        e->value = value;
+        if (!value) *e = Entry{};
+    }
+    ReleaseSRWLockExclusive(&g_cache.lock);
+}
+
+} // namespace detail
+
+// SetPropA, remembered.
+inline bool set(HWND h, const char* name, HANDLE value) {
+    if (!SetPropA(h, name, value)) return false;
+    detail::remember(h, name, value);
+    return true;
+}
+
+// RemovePropA, forgotten.
+inline HANDLE remove(HWND h, const char* name) {
+    detail::remember(h, name, nullptr);
+    return RemovePropA(h, name);
+}
+
+// GetPropA; a remembered answer serves while the window exists (IsWindow asks
+// the server only about windows that are not the process's own live ones).
+inline HANDLE get(HWND h, const char* name) {
+    if (!h) return nullptr;
+    if (detail::fits(name)) {
+        HANDLE value = nullptr;
+        AcquireSRWLockShared(&detail::g_cache.lock);
+        const detail::Entry* e = detail::find(h, name);
+        if (e) value = e->value;
+        ReleaseSRWLockShared(&detail::g_cache.lock);
+        if (value) {
+            if (IsWindow(h)) return value;
+            detail::remember(h, name, nullptr); // gone with its window
+            return nullptr;
+        }
+    }
+    HANDLE value = GetPropA(h, name);
+    detail::remember(h, name, value);
+    return value;
+}
+
+} // namespace property
+
 inline void bindWindowObject(HWND h, const char* kind, void* object) {
-    SetPropA(h, kind, object);
+    property::set(h, kind, object);
 }
 inline void unbindWindowObject(HWND h, const char* kind) {
-    RemovePropA(h, kind);
+    property::remove(h, kind);
 }
 template <class T> T* windowObject(HWND h, const char* kind) {
-    return h ? static_cast<T*>(GetPropA(h, kind)) : nullptr;
+    return static_cast<T*>(property::get(h, kind));
 }
 
 // In the window procedure of a class of our own: the object passed as the

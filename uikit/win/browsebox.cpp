@@ -118,7 +118,12 @@ void Browsebox::tearDown() {
 void Browsebox::startTimer() {
     if (timer_) return;
     timer_ = SetTimer(nullptr, 0, kPaintMs, &Browsebox::timerProc);
-    if (timer_) g_timers.emplace_back(timer_, this);
+    if (!timer_) return;
+    g_timers.emplace_back(timer_, this);
+    // The page's timer and the scene's keep the same period: started
+    // together they wake the thread once for both.
+    static_assert(kPaintMs == Scene::kTimerMs);
+    if (Scene* s = scene()) s->alignTick();
 }
 
 void Browsebox::stopTimer() {

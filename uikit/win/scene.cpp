@@ -118,6 +118,10 @@ Scene::Scene(HWND host)
     SetTimer(host_, timerId(host_), kTimerMs, nullptr);
 }
 
+void Scene::alignTick() {
+    SetTimer(host_, timerId(host_), kTimerMs, nullptr);
+}
+
 Scene::~Scene() {
     plain_->scene_ = nullptr;
     delete plain_;

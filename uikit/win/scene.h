@@ -139,6 +139,9 @@ class Scene {
     bool dirty() const { return dirty_; }
     // The timer's work: compose when marked and not composing already.
     void tick();
+    // Starts the timer again from now, so that another timer of the same
+    // period started just before fires with it: one wake-up for both.
+    void alignTick();
     // One full composition now, then invalidate and update the host.
     void compose();
     const Surface& backBuffer() const { return back_; }
