@@ -19,6 +19,8 @@ if [ -z "${QV_BENCH_ARCH:-}" ]; then
 fi
 BENCH_ARCH=$QV_BENCH_ARCH
 BENCH_BUILD=${QV_BENCH_BUILD:-$BENCH_SRC/build/$BENCH_ARCH}
+# The loaders themselves, not tools/wine-tool: no wrapper script sits inside
+# a timed launch (the benchmarks run only where Wine runs natively).
 case "$BENCH_ARCH" in
 win64) BENCH_LOADER=/usr/lib/wine/wine64 BENCH_SERVER=/usr/lib/wine/wineserver64 ;;
 *) BENCH_LOADER=wine BENCH_SERVER=wineserver ;;
@@ -87,16 +89,9 @@ bench_require() {
 # An Xvfb screen of its own (on a free display the server chooses): the
 # measured setting, whatever display the caller has.
 bench_screen() {
-    # -noreset: without it the server resets whenever its last client leaves,
-    # and the next connection (each xdotool run, each Wine start) waits 20-60 ms.
-    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$BENCH_WORK/display" \
-        >"$BENCH_WORK/xvfb.log" 2>&1 &
-    BENCH_XVFB_PID=$!
-    local t=100
-    while [ ! -s "$BENCH_WORK/display" ] && [ $t -gt 0 ]; do sleep 0.05; t=$((t - 1)); done
-    [ -s "$BENCH_WORK/display" ] || { echo "error: Xvfb did not start" >&2; exit 2; }
-    DISPLAY=":$(tr -d '[:space:]' <"$BENCH_WORK/display")"
-    export DISPLAY
+    . "$BENCH_SRC/tools/screen.sh"
+    qv_screen_start "$BENCH_WORK" || exit 2
+    BENCH_XVFB_PID=$QV_XVFB_PID
 }
 
 # A fresh prefix with a persistent wineserver, on a screen of its own, unless
