@@ -17,12 +17,11 @@ RUN="$QV_SOURCE/tools/wine-run"
 e2e_cleanup() {
     if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
         kill "$E2E_PID" 2>/dev/null || true
-        # Only this run's program, by its full path: Wine names it by its
-        # Unix path or, under 32-bit Wine, by its Windows one.
+        # Only this run's program (see e2e_ours).
         if [ -n "${E2E_EXE:-}" ]; then
-            local p
-            for p in "$E2E_EXE" "$(e2e_winpath "$E2E_EXE")"; do
-                pkill -f "$(printf '%s' "$p" | sed 's/[][\\.^$*]/\\&/g')" 2>/dev/null || true
+            local pid
+            for pid in $(pgrep -f "$(basename "$E2E_EXE")"); do
+                e2e_ours "$pid" && kill "$pid" 2>/dev/null
             done
         fi
     fi
@@ -117,11 +116,16 @@ e2e_gone() {
     ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
 }
 
-# e2e_pixel X Y: the screen pixel's colour as "R G B" (0-255).
+# e2e_pixels X Y W H: the screen rectangle's pixels, one "X Y R G B" a line
+# (0-255, the position relative to the rectangle).
+e2e_pixels() {
+    import -window root -crop "${3}x${4}+$1+$2" -depth 8 txt:- 2>/dev/null |
+        awk -F'[ ,:()]+' '/^[0-9]/ { printf "%d %d %d %d %d\n", $1, $2, $3, $4, $5 }'
+}
+
+# e2e_pixel X Y: the screen pixel's colour as "R G B".
 e2e_pixel() {
-    import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-        sed -n 's/.*(\s*\([0-9.]*\),\s*\([0-9.]*\),\s*\([0-9.]*\).*/\1 \2 \3/p' | head -n 1 |
-        awk '{printf "%d %d %d\n", $1, $2, $3}'
+    e2e_pixels "$1" "$2" 1 1 | awk '{ print $3, $4, $5; exit }'
 }
 
 # e2e_window_pixel WINDOW X Y: the colour of a point of the window, "R G B".
@@ -248,9 +252,9 @@ e2e_find_tray_icon() {
     local t X Y WIDTH HEIGHT SCREEN WINDOW
     t=$(e2e_tray_window) && [ -n "$t" ] || return 1
     eval "$(xdotool getwindowgeometry --shell "$t")"
-    import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" -depth 8 txt:- 2>/dev/null |
-        awk -v ox="$X" -v oy="$Y" -F'[ ,:()]+' '
-            /^[0-9]/ { if ($5 - $3 > 60 && $5 > 150) { n++; px[n] = $1; py[n] = $2; if (n == 1 || $1 < minx) minx = $1 } }
+    e2e_pixels "$X" "$Y" "$WIDTH" "$HEIGHT" |
+        awk -v ox="$X" -v oy="$Y" '
+            { if ($5 - $3 > 60 && $5 > 150) { n++; px[n] = $1; py[n] = $2; if (n == 1 || $1 < minx) minx = $1 } }
             END {
                 for (i = 1; i <= n; i++) if (px[i] < minx + 16) { m++; sx += px[i]; sy += py[i] }
                 if (m < 20) exit 1
@@ -326,7 +330,5 @@ e2e_click_row() {
 
 # e2e_darkest X Y W H: the lowest red+green+blue sum in a screen rectangle.
 e2e_darkest() {
-    import -window root -crop "${3}x${4}+$1+$2" -depth 8 txt:- 2>/dev/null |
-        sed -n 's/.*(\s*\([0-9.]*\),\s*\([0-9.]*\),\s*\([0-9.]*\).*/\1 \2 \3/p' |
-        awk 'BEGIN{m=999} {s=$1+$2+$3; if (s<m) m=s} END{print int(m)}'
+    e2e_pixels "$@" | awk 'BEGIN{m=999} {s=$3+$4+$5; if (s<m) m=s} END{print int(m)}'
 }
