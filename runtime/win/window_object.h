@@ -8,9 +8,10 @@
 //   unbindWindowObject(h, "QvFrameWindow");       at WM_NCDESTROY or unhooking
 //
 // The properties are set, read and removed through the functions here (the
-// subclass helper's too), which remember the last few: a window's procedure
-// looks up its object on every message, and under Wine each look-up in the
-// system is a request to its server.
+// subclass helper's too), which remember the last few answers, a window that
+// has none included: a window's procedure looks up its object on every
+// message, the message loop asks each message's window and its parents, and
+// under Wine each look-up in the system is a request to its server.
 #pragma once
 #include <windows.h>
 
@@ -46,21 +47,18 @@ inline Entry* find(HWND h, const char* name) {
     return nullptr;
 }
 
-// Remembers h's property `name` as `value`; a null value forgets it.
+// Remembers h's property `name` as `value` (null: h has none).
 inline void remember(HWND h, const char* name, HANDLE value) {
     if (!h || !fits(name)) return;
     AcquireSRWLockExclusive(&g_cache.lock);
     Entry* e = find(h, name);
-    if (!e && value) {
+    if (!e) {
         e = &g_cache.entries[g_cache.next];
         g_cache.next = (g_cache.next + 1) % (sizeof g_cache.entries / sizeof *g_cache.entries);
         e->window = h;
         std::strcpy(e->name, name);
     }
-    if (e) {
-        e->value = value;
-        if (!value) *e = Entry{};
-    }
+    e->value = value;
     ReleaseSRWLockExclusive(&g_cache.lock);
 }
 
@@ -81,16 +79,20 @@ inline HANDLE remove(HWND h, const char* name) {
 
 // GetPropA; a remembered answer serves while the window exists (IsWindow asks
 // the server only about windows that are not the process's own live ones).
+// "None" needs no such check: a window that is gone has none either.
 inline HANDLE get(HWND h, const char* name) {
     if (!h) return nullptr;
     if (detail::fits(name)) {
+        bool known = false;
         HANDLE value = nullptr;
         AcquireSRWLockShared(&detail::g_cache.lock);
-        const detail::Entry* e = detail::find(h, name);
-        if (e) value = e->value;
+        if (const detail::Entry* e = detail::find(h, name)) {
+            known = true;
+            value = e->value;
+        }
         ReleaseSRWLockShared(&detail::g_cache.lock);
-        if (value) {
-            if (IsWindow(h)) return value;
+        if (known) {
+            if (!value || IsWindow(h)) return value;
             detail::remember(h, name, nullptr); // gone with its window
             return nullptr;
         }

@@ -9,6 +9,7 @@
 #include "runtime/notify_link.h"
 #include "runtime/win/handles.h"
 #include "runtime/win/subclass.h"
+#include "runtime/win/window_object.h"
 #include "runtime/win/window_shape.h"
 
 namespace {
@@ -173,6 +174,21 @@ TEST(Subclass, UnhookingOnTopRestoresTheWindowsOwnProcedure) {
     EXPECT_EQ(GetWindowLongPtrA(w, GWLP_WNDPROC), own);
     EXPECT_EQ(GetPropA(w, "QvTest.A"), nullptr);
     DestroyWindow(w);
+}
+
+// ---- Window objects ----
+
+TEST(WindowObject, ARememberedAnswerFollowsEveryBindingChange) {
+    HWND w = plainWindow();
+    int object = 0;
+    EXPECT_EQ(qv::windowObject<int>(w, "QvTest.Obj"), nullptr); // "none" remembered
+    qv::bindWindowObject(w, "QvTest.Obj", &object);
+    EXPECT_EQ(qv::windowObject<int>(w, "QvTest.Obj"), &object);
+    qv::unbindWindowObject(w, "QvTest.Obj");
+    EXPECT_EQ(qv::windowObject<int>(w, "QvTest.Obj"), nullptr);
+    qv::bindWindowObject(w, "QvTest.Obj", &object);
+    DestroyWindow(w); // the property goes with the window, unremoved
+    EXPECT_EQ(qv::windowObject<int>(w, "QvTest.Obj"), nullptr);
 }
 
 // ---- Window shapes ----
