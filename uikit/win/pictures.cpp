@@ -31,11 +31,17 @@ std::vector<std::pair<uint32_t, std::weak_ptr<const Picture>>>& sharedPictures()
     return pictures;
 }
 SRWLOCK g_sharedLock = SRWLOCK_INIT;
-struct SharedLock {
-    SharedLock() { AcquireSRWLockExclusive(&g_sharedLock); }
-    ~SharedLock() { ReleaseSRWLockExclusive(&g_sharedLock); }
-    SharedLock(const SharedLock&) = delete;
-    SharedLock& operator=(const SharedLock&) = delete;
+
+// Holds a lock for as long as it lives.
+class Exclusive {
+  public:
+    explicit Exclusive(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+    ~Exclusive() { ReleaseSRWLockExclusive(&lock_); }
+    Exclusive(const Exclusive&) = delete;
+    Exclusive& operator=(const Exclusive&) = delete;
+
+  private:
+    SRWLOCK& lock_;
 };
 
 SharedPicture findLocked(uint32_t key) {
@@ -136,11 +142,8 @@ struct Session {
 };
 Session g_session;
 
-struct SessionLock {
-    SessionLock() { AcquireSRWLockExclusive(&g_session.lock); }
-    ~SessionLock() { ReleaseSRWLockExclusive(&g_session.lock); }
-    SessionLock(const SessionLock&) = delete;
-    SessionLock& operator=(const SessionLock&) = delete;
+struct SessionLock : Exclusive {
+    SessionLock() : Exclusive(g_session.lock) {}
 };
 
 // With the lock held.
@@ -194,7 +197,7 @@ const TextStyle& defaultTextStyle() {
     if (!gdiplusReady()) return none;
     // Made once, under a lock of its own: finding the font takes a while, and
     // pictures may be decoded meanwhile.
-    AcquireSRWLockExclusive(&g_styleLock);
+    Exclusive making(g_styleLock);
     bool made = false;
     {
         SessionLock lock;
@@ -206,7 +209,6 @@ const TextStyle& defaultTextStyle() {
         g_session.style = style;
         g_session.styleMade = true;
     }
-    ReleaseSRWLockExclusive(&g_styleLock);
     return g_session.style;
 }
 
@@ -298,7 +300,7 @@ std::unique_ptr<Picture> decodePicture(std::string_view file) {
 
 SharedPicture loadSharedPicture(std::string_view file) {
     const uint32_t key = contentKey(file);
-    SharedLock lock; // held while decoding: one decode per key
+    Exclusive lock(g_sharedLock); // held while decoding: one decode per key
     if (SharedPicture known = findLocked(key)) return known;
     SharedPicture picture = decodePicture(file);
     if (picture) sharedPictures().emplace_back(key, picture);
@@ -306,7 +308,7 @@ SharedPicture loadSharedPicture(std::string_view file) {
 }
 
 SharedPicture findSharedPicture(uint32_t key) {
-    SharedLock lock;
+    Exclusive lock(g_sharedLock);
     return findLocked(key);
 }
 
