@@ -46,7 +46,7 @@ HWND topLevelAbove(HWND child) {
 void hookTopLevelWindow(HWND child) {
     if (g.hook.window()) return;
     HWND top = topLevelAbove(child);
-    if (!GetPropA(top, kHookKey)) g.hook.attach(top);
+    if (!property::get(top, kHookKey)) g.hook.attach(top);
 }
 
 UnitObject* createTrayIconUnit(const CreateParams& p) {
