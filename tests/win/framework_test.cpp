@@ -202,6 +202,24 @@ TEST_F(Framework, AnUnreadableTemplateIsFatal) {
     }
 }
 
+TEST_F(Framework, TheFirstWindowsUnitsAreShownToTheirComponentsBeforeTheyStart) {
+    start();
+    // The two units of the one type that prepares, before the components' start.
+    ASSERT_EQ(g_previewed.size(), 2u);
+    EXPECT_NE(g_previewed[0].data, g_previewed[1].data);
+    for (const Previewed& p : g_previewed) {
+        EXPECT_EQ(p.size, 2u);
+        EXPECT_EQ(p.windowWidth, 502);
+        EXPECT_EQ(p.windowHeight, 611);
+        EXPECT_FALSE(p.componentStarted);
+    }
+    // Creation hands each of them the same data.
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    for (const Previewed& p : g_previewed)
+        EXPECT_NE(std::find(g_createdData.begin(), g_createdData.end(), p.data),
+                  g_createdData.end());
+}
+
 TEST_F(Framework, TheHiddenOwnerIsAnInvisibleToolWindow) {
     start();
     HWND o = qv::seams::hiddenOwner();
