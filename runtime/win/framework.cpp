@@ -335,10 +335,19 @@ void EndProgram(int exitCode) {
 }
 
 void EndComponents() {
+    State& s = st();
+    // Once they hear the end, the components' units can no longer be looked
+    // up: no event is raised from here on, not even from a message handled
+    // while a component ends (one waiting for the notification area answers
+    // what is sent to the program meanwhile).
+    if (s.events)
+        s.events->block();
+    else
+        ++s.holdBeforeTemplate;
     // Taken out of the state first, so that a component ending the program
     // from its own End does not start the round again.
-    const auto components = std::move(st().components);
-    st().components.clear();
+    const auto components = std::move(s.components);
+    s.components.clear();
     for (const Component* c : components)
         if (c && c->notify) c->notify(component_code::End, 0, 0);
 }

@@ -181,3 +181,17 @@ TEST_F(Framework, EndComponentsTellsEachComponentOnce) {
     qv::EndProgram(0);
     EXPECT_EQ(g_log, std::vector<std::string>{"component end window=1"});
 }
+
+// A message handled while a component ends (the tray icon waits for the
+// notification area, which may send the window something) raises no event:
+// no unit of an ended component could be looked up for it.
+TEST_F(Framework, NoEventIsRaisedOnceTheComponentsHearTheEnd) {
+    start({{ev::Activated, ref::Created}});
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    g_log.clear();
+    g_raiseOnEnd = true;
+    EXPECT_NO_THROW(qv::NotifySystem(qv::notify::EndComponents, 0, 0));
+    g_raiseOnEnd = false;
+    EXPECT_EQ(g_log, std::vector<std::string>{"component end window=1"});
+    qv::EndProgram(0);
+}

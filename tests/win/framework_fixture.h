@@ -138,8 +138,15 @@ inline const qv::TypeDescription kProbeTypes[] = {
     {kShownProbe, qv::UnitKind::WindowOrControl, false, false, createProbe},
 };
 // Notes each notification, on stderr too: a death test sees only that.
+inline bool g_raiseOnEnd = false; // the probe's end raises the window's Activated
 inline intptr_t probeNotify(int code, intptr_t, intptr_t) {
     if (code == qv::component_code::Start) g_probeStarted = true;
+    if (code == qv::component_code::End && g_raiseOnEnd) {
+        qv::EventRecord r{};
+        r.windowId = kWin;
+        r.event = qv::window_event::Activated;
+        qv::NotifySystem(qv::notify::RaiseEvent, reinterpret_cast<intptr_t>(&r), 0);
+    }
     const std::string what = code == qv::component_code::Start ? "start"
                              : code == qv::component_code::End ? "end"
                                                                : std::to_string(code);
