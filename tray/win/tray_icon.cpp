@@ -60,7 +60,7 @@ UnitObject* createTrayIconUnit(const CreateParams& p) {
 
     g.live.push_back(unit.get());
     hookTopLevelWindow(child);
-    unit->update();
+    unit->addInBackground();
     return unit.release(); // owned by its child window from now on
 }
 
