@@ -87,12 +87,11 @@ TEST(PicturesTest, TheLoaderMakesWhatTheStepsMakeOneAfterTheOther) {
     qv::ui::SkinPictures made = qv::ui::SkinPictureLoader(sources).take();
 
     const std::unique_ptr<qv::ui::Picture> photo = qv::ui::decodePicture(sources.backPicture);
-    ASSERT_TRUE(photo && made.photo);
-    EXPECT_TRUE(pixelsOf(*made.photo) == pixelsOf(*photo));
-    const uint32_t average = qv::ui::averageColour(*photo);
-    EXPECT_EQ(made.average, average);
-    const qv::PixelBuffer background = qv::ui::prepareBackground(
-        photo.get(), average, kW, kH, sources.outerBorder, sources.innerBorder);
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(made.average, qv::ui::averageColour(*photo));
+    const qv::PixelBuffer background =
+        qv::ui::prepareBackground(qv::ui::photoOverAverage(sources.backPicture, kW, kH), kW, kH,
+                                  sources.outerBorder, sources.innerBorder);
     EXPECT_TRUE(made.background.pixels == background.pixels);
 
     const qv::ui::RenderedText title =
@@ -108,6 +107,36 @@ TEST(PicturesTest, TheLoaderMakesWhatTheStepsMakeOneAfterTheOther) {
 
     ASSERT_TRUE(made.buttons);
     EXPECT_EQ(made.buttons->strip().buttons().size(), 2u);
+}
+
+// What the steps make one after the other: the photo decoded into a copy of
+// its own, its average, and the copy drawn over that colour.
+TEST(PicturesTest, APhotoOverItsAverageIsWhatTheStepsMake) {
+    const struct {
+        const char* what;
+        std::string file;
+        int w, h;
+    } cases[] = {
+        {"JPEG, read in place, larger than the buffer", assets().background, kW, kH},
+        {"JPEG, smaller than the buffer", assets().background, 1100, 700},
+        {"PNG with alpha, through a copy", assets().logo, 60, 30},
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<qv::ui::Picture> photo = qv::ui::decodePicture(c.file);
+        ASSERT_TRUE(photo) << c.what;
+        const uint32_t average = qv::ui::averageColour(*photo);
+        qv::PixelBuffer expected;
+        expected.reset(c.w, c.h, 0xFF000000u | average);
+        qv::ui::drawOver(expected, *photo, 0, 0);
+
+        const qv::ui::PhotoOverAverage made = qv::ui::photoOverAverage(c.file, c.w, c.h);
+        EXPECT_EQ(made.average, average) << c.what;
+        EXPECT_EQ(made.photoWidth, photo->width()) << c.what;
+        EXPECT_EQ(made.photoHeight, photo->height()) << c.what;
+        EXPECT_TRUE(made.pixels.pixels == expected.pixels) << c.what;
+    }
+    EXPECT_FALSE(qv::ui::photoOverAverage("not a picture", kW, kH).pixels);
+    EXPECT_FALSE(qv::ui::photoOverAverage(assets().background, 0, kH).pixels);
 }
 
 TEST(PicturesTest, TheGdiplusSessionEndsWhenItsLastPictureGoes) {

@@ -84,20 +84,26 @@ void drawScaled(uint32_t* target, int stride, int targetHeight, const PixelBuffe
 
 uint32_t averageColour(const PixelView& source) {
     if (!source.pixels) return 0;
-    uint64_t r = 0, g = 0, b = 0, a = 0;
-    for (int y = 0; y < source.height; ++y) {
-        const uint32_t* row = source.row(y);
-        for (int x = 0; x < source.width; ++x) {
-            const uint32_t p = row[x];
-            a += p >> 24;
-            r += (p >> 16) & 0xFF;
-            g += (p >> 8) & 0xFF;
-            b += p & 0xFF;
-        }
+    ColourSum sum;
+    for (int y = 0; y < source.height; ++y)
+        sum.add(source.row(y), source.width);
+    return sum.mean();
+}
+
+void ColourSum::add(const uint32_t* row, int count) {
+    for (int x = 0; x < count; ++x) {
+        const uint32_t p = row[x];
+        a += p >> 24;
+        r += (p >> 16) & 0xFF;
+        g += (p >> 8) & 0xFF;
+        b += p & 0xFF;
     }
+}
+
+uint32_t ColourSum::mean() const {
     if (!a) return 0;
     // Premultiplied sums over the alpha sum: the colour weighted by alpha.
-    auto channel = [a](uint64_t sum) {
+    auto channel = [this](uint64_t sum) {
         return static_cast<uint32_t>(std::min<uint64_t>(255, (sum * 255 + a / 2) / a));
     };
     return (channel(r) << 16) | (channel(g) << 8) | channel(b);

@@ -59,6 +59,13 @@ void drawScaled(uint32_t* target, int stride, int targetHeight, const PixelBuffe
 // channel rounded; 0 when every pixel is transparent.
 uint32_t averageColour(const PixelView& source);
 
+// The same, summed a row at a time.
+struct ColourSum {
+    uint64_t r = 0, g = 0, b = 0, a = 0;
+    void add(const uint32_t* row, int count);
+    uint32_t mean() const;
+};
+
 // `count` pixels stored blue, green, red, as opaque pixels.
 void opaqueFromBgr(const uint8_t* bgr, int count, uint32_t* out);
 

@@ -269,33 +269,108 @@ Gdiplus::GpBitmap* opaqueCopy(Gdiplus::GpBitmap* decoded, int w, int h) {
     return own;
 }
 
+// A file as the decoder gives it, with its size and pixel format; the
+// stream and the bitmap go with it.
+class Decoded {
+  public:
+    explicit Decoded(std::string_view file) {
+        if (file.empty() || file.size() > 0x7FFFFFFF || !gdiplusReady()) return;
+        stream_ = streamOf(file);
+        if (!stream_) return;
+        UINT w = 0, h = 0;
+        if (gp::GdipCreateBitmapFromStream(stream_, &bitmap_) != Ok || !bitmap_ ||
+            gp::GdipGetImageWidth(bitmap_, &w) != Ok || gp::GdipGetImageHeight(bitmap_, &h) != Ok ||
+            w == 0 || h == 0 || w > 0x7FFF || h > 0x7FFF ||
+            gp::GdipGetImagePixelFormat(bitmap_, &format_) != Ok)
+            return;
+        width_ = static_cast<int>(w);
+        height_ = static_cast<int>(h);
+    }
+    ~Decoded() {
+        if (bitmap_) gp::GdipDisposeImage(bitmap_);
+        if (stream_) stream_->Release();
+    }
+    Decoded(const Decoded&) = delete;
+    Decoded& operator=(const Decoded&) = delete;
+
+    explicit operator bool() const { return width_ > 0; }
+    Gdiplus::GpBitmap* bitmap() const { return bitmap_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool opaque24() const { return format_ == PixelFormat24bppRGB; }
+
+    // A copy in premultiplied pixels of its own (the caller's to dispose of):
+    // the fastest to draw, and free of the stream.
+    Gdiplus::GpBitmap* premultipliedCopy() const {
+        if (!*this) return nullptr;
+        Gdiplus::GpBitmap* own = opaque24() ? opaqueCopy(bitmap_, width_, height_) : nullptr;
+        if (!own && gp::GdipCloneBitmapAreaI(0, 0, width_, height_, PixelFormat32bppPARGB, bitmap_,
+                                             &own) != Ok)
+            own = nullptr;
+        return own;
+    }
+
+  private:
+    IStream* stream_ = nullptr;
+    Gdiplus::GpBitmap* bitmap_ = nullptr;
+    Gdiplus::PixelFormat format_ = 0;
+    int width_ = 0, height_ = 0;
+};
+
+// An opaque 24-bit photo over its average: its rows converted as they are
+// read, once for the sum and once into the buffer.
+bool opaquePhotoOverAverage(const Decoded& photo, int w, int h, PhotoOverAverage& out) {
+    const int iw = photo.width(), ih = photo.height();
+    Gdiplus::GpRect all(0, 0, iw, ih);
+    Gdiplus::BitmapData bgr = {};
+    if (gp::GdipBitmapLockBits(photo.bitmap(), &all, Gdiplus::ImageLockModeRead,
+                               PixelFormat24bppRGB, &bgr) != Ok)
+        return false;
+    auto row = [&bgr](int y) {
+        return static_cast<const BYTE*>(bgr.Scan0) + static_cast<ptrdiff_t>(y) * bgr.Stride;
+    };
+    std::vector<uint32_t> converted(static_cast<size_t>(iw));
+    ColourSum sum;
+    for (int y = 0; y < ih; ++y) {
+        opaqueFromBgr(row(y), iw, converted.data());
+        sum.add(converted.data(), iw);
+    }
+    out.average = sum.mean();
+    out.pixels.reset(w, h, 0xFF000000u | out.average);
+    if (out.pixels) {
+        const int cw = std::min(iw, w), ch = std::min(ih, h);
+        for (int y = 0; y < ch; ++y)
+            opaqueFromBgr(row(y), cw, out.pixels.row(y));
+    }
+    gp::GdipBitmapUnlockBits(photo.bitmap(), &bgr);
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<Picture> decodePicture(std::string_view file) {
-    if (file.empty() || file.size() > 0x7FFFFFFF || !gdiplusReady()) return nullptr;
-    IStream* stream = streamOf(file);
-    if (!stream) return nullptr;
-    Gdiplus::GpBitmap* decoded = nullptr;
-    const GpStatus status = gp::GdipCreateBitmapFromStream(stream, &decoded);
-    std::unique_ptr<Picture> picture;
-    UINT w = 0, h = 0;
-    Gdiplus::PixelFormat format = 0;
-    if (status == Ok && decoded && gp::GdipGetImageWidth(decoded, &w) == Ok &&
-        gp::GdipGetImageHeight(decoded, &h) == Ok && w > 0 && h > 0 && w <= 0x7FFF && h <= 0x7FFF) {
-        // A copy in premultiplied pixels of its own: the fastest to draw, and
-        // free of the stream.
-        const int iw = static_cast<int>(w), ih = static_cast<int>(h);
-        Gdiplus::GpBitmap* own = nullptr;
-        if (gp::GdipGetImagePixelFormat(decoded, &format) == Ok && format == PixelFormat24bppRGB)
-            own = opaqueCopy(decoded, iw, ih);
-        if (!own &&
-            gp::GdipCloneBitmapAreaI(0, 0, iw, ih, PixelFormat32bppPARGB, decoded, &own) != Ok)
-            own = nullptr;
-        if (own) picture.reset(new Picture(own, iw, ih));
-    }
-    if (decoded) gp::GdipDisposeImage(decoded);
-    stream->Release();
-    return picture;
+    const Decoded decoded(file);
+    Gdiplus::GpBitmap* own = decoded.premultipliedCopy();
+    return own ? std::unique_ptr<Picture>(new Picture(own, decoded.width(), decoded.height()))
+               : nullptr;
+}
+
+PhotoOverAverage photoOverAverage(std::string_view file, int w, int h) {
+    PhotoOverAverage out;
+    if (w <= 0 || h <= 0) return out;
+    const Decoded photo(file);
+    if (!photo) return out;
+    out.photoWidth = photo.width();
+    out.photoHeight = photo.height();
+    if (photo.opaque24() && opaquePhotoOverAverage(photo, w, h, out)) return out;
+    // Anything else through a premultiplied copy.
+    Gdiplus::GpBitmap* own = photo.premultipliedCopy();
+    if (!own) return PhotoOverAverage();
+    const std::unique_ptr<Picture> picture(new Picture(own, photo.width(), photo.height()));
+    out.average = averageColour(*picture);
+    out.pixels.reset(w, h, 0xFF000000u | out.average);
+    drawOver(out.pixels, *picture, 0, 0);
+    return out;
 }
 
 SharedPicture loadSharedPicture(std::string_view file) {

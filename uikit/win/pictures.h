@@ -49,6 +49,7 @@ class Picture {
   private:
     Picture(Gdiplus::GpBitmap* bitmap, int width, int height);
     friend std::unique_ptr<Picture> decodePicture(std::string_view file);
+    friend struct PhotoOverAverage photoOverAverage(std::string_view file, int w, int h);
     Gdiplus::GpBitmap* bitmap_;
     int width_;
     int height_;
@@ -71,6 +72,18 @@ SharedPicture findSharedPicture(uint32_t key);
 // high-quality, prefiltered shrink to one pixel gives. (GDI+ builds without
 // that prefilter, Wine's among them, give one sample near a corner instead.)
 uint32_t averageColour(const Picture& picture);
+
+// A photo drawn at its natural size at (0, 0) over its own average colour,
+// into a w x h buffer of opaque pixels: what decodePicture, averageColour
+// and drawOver make one after the other. An opaque 24-bit photo (every
+// JPEG) is read in place from the decoder, without a copy of its own: for a
+// large photo that is most of the time and memory the steps take.
+struct PhotoOverAverage {
+    PixelBuffer pixels; // empty when the photo does not decode
+    uint32_t average = 0;
+    int photoWidth = 0, photoHeight = 0;
+};
+PhotoOverAverage photoOverAverage(std::string_view file, int w, int h);
 
 // A picture scaled once to another size with high-quality filtering.
 std::unique_ptr<Picture> scaledPicture(const Picture& picture, int width, int height);

@@ -16,14 +16,17 @@ NotifyLink g_framework;
 
 intptr_t componentNotify(int code, intptr_t first, intptr_t) {
     g_framework.onComponentCode(code, first);
-    if (code == component_code::End) ui::endGdiplus();
+    if (code == component_code::End) {
+        ui::dropPreparedSkinPictures();
+        ui::endGdiplus();
+    }
     return 0;
 }
 
 // The kit's unit types.
 const TypeDescription kTypes[] = {
     {type::WindowEx, UnitKind::WindowOrControl, /*frameworkHides=*/true, /*hasPages=*/false,
-     &ui::WindowExSkin::create},
+     &ui::WindowExSkin::create, &ui::WindowExSkin::prepare},
     {type::BrowseboxEx, UnitKind::WindowOrControl, /*frameworkHides=*/true, /*hasPages=*/false,
      &ui::Browsebox::create},
 };

@@ -29,6 +29,10 @@ SkinLayout roundedFrameLayout(bool showLogo) {
 
 // ---- creation -----------------------------------------------------------------
 
+void WindowExSkin::prepare(const UnitPreview& unit) {
+    prepareSkinPictures(unit.data, unit.size, unit.windowWidth, unit.windowHeight);
+}
+
 UnitObject* WindowExSkin::create(const CreateParams& params) {
     if (!params.parent || !IsWindow(params.parent)) return nullptr;
     HWND hwnd = createUnitWindow(params, kClassName, &WindowExSkin::windowProc);
@@ -56,25 +60,17 @@ void WindowExSkin::start(const CreateParams& params) {
     titleText_ = std::string(props_.titleText);
 
     // The pictures are made on worker threads, for the window's size (the
-    // client area becomes the whole window), while the other units are created.
-    RECT window = {};
-    GetWindowRect(host_, &window);
-    SkinPictureSources sources;
+    // client area becomes the whole window), while the other units are
+    // created; or they were begun from this same data before the window was.
     photoFile_ = std::string(props_.backPicture);
-    sources.backPicture = photoFile_;
-    sources.logo = std::string(props_.logo);
-    sources.captionMaterial = std::string(props_.captionButtonMaterial);
-    sources.titleText = titleText_;
-    sources.titleColour = static_cast<COLORREF>(props_.titleColor & 0xFFFFFF);
-    sources.captionFadeInterval = props_.captionFadeInterval;
-    sources.captionChanged = [](void* skin) { static_cast<WindowExSkin*>(skin)->repaint(); };
-    sources.captionOwner = this;
-    sources.width = window.right - window.left;
-    sources.height = window.bottom - window.top;
-    sources.outerBorder = props_.outerBorderColor;
-    sources.innerBorder = props_.innerBorderColor;
     trace::mark("skin start");
-    loader_ = std::make_unique<SkinPictureLoader>(std::move(sources));
+    loader_ = takePreparedSkinPictures(params.data, params.size);
+    if (!loader_) {
+        RECT window = {};
+        GetWindowRect(host_, &window);
+        loader_ = std::make_unique<SkinPictureLoader>(
+            skinPictureSources(props_, window.right - window.left, window.bottom - window.top));
+    }
 
     // What was read from the data stays with the caller: keep no views of it.
     props_.frameSkin = props_.backPicture = props_.captionButtonMaterial = {};
@@ -97,12 +93,14 @@ void WindowExSkin::settle() {
     logo_ = std::move(made.logo);
     title_ = std::move(made.title);
     buttons_ = std::move(made.buttons);
+    if (buttons_)
+        buttons_->setOwner([](void* skin) { static_cast<WindowExSkin*>(skin)->repaint(); }, this);
     if (surfaceWaits_) {
         surfaceWaits_ = false;
         if (made.background.width == width() && made.background.height == height())
             base_ = std::move(made.background);
         else
-            prepareBackgroundOnce(std::move(made.photo));
+            prepareBackgroundOnce();
         if (buttons_)
             buttons_->strip().layout(width(), layout_.stripRightInset, layout_.stripTopInset);
         repaint();
@@ -136,13 +134,13 @@ void WindowExSkin::prepareSurface() {
     }
     if (buttons_) buttons_->strip().layout(width(), layout_.stripRightInset, layout_.stripTopInset);
     if (!base_ || base_.width != width() || base_.height != height()) // once per size
-        prepareBackgroundOnce(decodePicture(photoFile_));
+        prepareBackgroundOnce();
     repaint();
 }
 
-void WindowExSkin::prepareBackgroundOnce(std::unique_ptr<Picture> photo) {
-    base_ = prepareBackground(photo.get(), average_, width(), height(), props_.outerBorderColor,
-                              props_.innerBorderColor);
+void WindowExSkin::prepareBackgroundOnce() {
+    base_ = prepareBackground(photoOverAverage(photoFile_, width(), height()), width(), height(),
+                              props_.outerBorderColor, props_.innerBorderColor);
 }
 
 void WindowExSkin::repaint() {

@@ -44,6 +44,8 @@ class WindowExSkin final : public UnitObject, public RootElement {
 
     // The kit's create operation for the type.
     static UnitObject* create(const CreateParams& params);
+    // Begins the pictures of a skin of this data, on its window's stored size.
+    static void prepare(const UnitPreview& unit);
 
     HWND hwnd() const override { return hwnd_; }
     HWND host() const { return host_; }
@@ -79,7 +81,7 @@ class WindowExSkin final : public UnitObject, public RootElement {
     // pictures calls it first.
     void settle();
     void prepareSurface();
-    void prepareBackgroundOnce(std::unique_ptr<Picture> photo);
+    void prepareBackgroundOnce();
     void repaint();
     void setRegion(int ellipse);
     void resized(WPARAM kind, int width, int height);

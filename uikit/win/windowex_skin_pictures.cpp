@@ -5,7 +5,9 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "runtime/win/startup_trace.h"
 
@@ -34,20 +36,19 @@ void fillGradient(Gdiplus::GpGraphics* g, const Gdiplus::Rect& defined, const Gd
 
 } // namespace
 
-PixelBuffer prepareBackground(const Picture* photo, uint32_t average, int w, int h,
-                              uint32_t outerBorder, uint32_t innerBorder) {
+PixelBuffer prepareBackground(PhotoOverAverage photo, int w, int h, uint32_t outerBorder,
+                              uint32_t innerBorder) {
     // The frame outside the squeezed photo stays clear.
     PixelBuffer base;
     base.reset(w, h, premultiplied(kTransparentWhite));
     if (!base) return base;
-    if (photo) {
-        PixelBuffer prepared;
-        prepared.reset(w, h, 0xFF000000u | average);
-        drawOver(prepared, *photo, 0, 0);
+    PixelBuffer& prepared = photo.pixels;
+    if (prepared && prepared.width == w && prepared.height == h) {
+        const uint32_t average = photo.average;
         // The photo's right and bottom parts fade into its average colour.
         Canvas canvas(prepared);
         if (canvas) {
-            const int iw = photo->width(), ih = photo->height();
+            const int iw = photo.photoWidth, ih = photo.photoHeight;
             const int f = std::max(50, iw / 5);
             const Gdiplus::ARGB from = withAlpha(average, 20), to = withAlpha(average, 250);
             fillGradient(canvas.graphics(), {iw - f, 0, f, ih}, {iw - f + 1, 0, f, ih}, from, to,
@@ -62,13 +63,29 @@ PixelBuffer prepareBackground(const Picture* photo, uint32_t average, int w, int
     return base;
 }
 
+SkinPictureSources skinPictureSources(const WindowExProperties& props, int width, int height) {
+    SkinPictureSources s;
+    s.backPicture = std::string(props.backPicture);
+    s.logo = std::string(props.logo);
+    s.captionMaterial = std::string(props.captionButtonMaterial);
+    s.titleText = std::string(props.titleText);
+    s.titleColour = static_cast<COLORREF>(props.titleColor & 0xFFFFFF);
+    s.captionFadeInterval = props.captionFadeInterval;
+    s.width = width;
+    s.height = height;
+    s.outerBorder = props.outerBorderColor;
+    s.innerBorder = props.innerBorderColor;
+    return s;
+}
+
 // ---- the loader ---------------------------------------------------------------
 
 SkinPictureLoader::SkinPictureLoader(SkinPictureSources sources) : sources_(std::move(sources)) {
     // GDI+ once, here, before the threads share it.
     gdiplusReady();
     start(workers_[0], &makePhoto);
-    start(workers_[1], &makeTitleBar);
+    start(workers_[1], &makeTitleAndLogo);
+    start(workers_[2], &makeCaptionButtons);
 }
 
 SkinPictureLoader::~SkinPictureLoader() {
@@ -107,16 +124,16 @@ SkinPictures SkinPictureLoader::take() {
 void SkinPictureLoader::makePhoto(SkinPictureLoader& l) {
     const SkinPictureSources& s = l.sources_;
     SkinPictures& m = l.made_;
-    m.photo = decodePicture(s.backPicture);
+    PhotoOverAverage photo = photoOverAverage(s.backPicture, s.width, s.height);
     trace::mark("photo decoded");
-    if (m.photo) m.average = averageColour(*m.photo);
-    m.background = prepareBackground(m.photo.get(), m.average, s.width, s.height, s.outerBorder,
-                                     s.innerBorder);
+    m.average = photo.average;
+    m.background =
+        prepareBackground(std::move(photo), s.width, s.height, s.outerBorder, s.innerBorder);
     trace::mark("background prepared");
 }
 
-// The title, the logo and the caption buttons.
-void SkinPictureLoader::makeTitleBar(SkinPictureLoader& l) {
+// The title, then the logo.
+void SkinPictureLoader::makeTitleAndLogo(SkinPictureLoader& l) {
     const SkinPictureSources& s = l.sources_;
     SkinPictures& m = l.made_;
     m.title = renderText(s.titleText, s.titleColour, defaultTextStyle());
@@ -124,10 +141,59 @@ void SkinPictureLoader::makeTitleBar(SkinPictureLoader& l) {
     if (std::unique_ptr<Picture> logo = decodePicture(s.logo))
         m.logo = scaledPicture(*logo, kLogoSize, kLogoSize);
     trace::mark("logo decoded");
-    m.buttons = std::make_unique<CaptionButtons>(s.captionMaterial, s.captionFadeInterval,
-                                                 s.captionChanged, s.captionOwner);
+}
+
+// The caption buttons with their pictures.
+void SkinPictureLoader::makeCaptionButtons(SkinPictureLoader& l) {
+    const SkinPictureSources& s = l.sources_;
+    SkinPictures& m = l.made_;
+    m.buttons = std::make_unique<CaptionButtons>(s.captionMaterial, s.captionFadeInterval, nullptr,
+                                                 nullptr);
     if (m.buttons->strip().buttons().empty()) m.buttons.reset();
     trace::mark("caption pictures decoded");
+}
+
+// ---- made ahead ---------------------------------------------------------------
+
+namespace {
+
+struct Prepared {
+    const uint8_t* data;
+    uint32_t size;
+    std::unique_ptr<SkinPictureLoader> loader;
+};
+
+// Used on the window thread only.
+std::vector<Prepared>& prepared() {
+    static std::vector<Prepared> list;
+    return list;
+}
+
+} // namespace
+
+void prepareSkinPictures(const uint8_t* data, uint32_t size, int width, int height) {
+    if (!data || width <= 0 || height <= 0) return;
+    for (const Prepared& p : prepared())
+        if (p.data == data && p.size == size) return;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    prepared().push_back({data, size,
+                          std::make_unique<SkinPictureLoader>(
+                              skinPictureSources(readWindowExProperties(bytes), width, height))});
+}
+
+std::unique_ptr<SkinPictureLoader> takePreparedSkinPictures(const uint8_t* data, uint32_t size) {
+    auto& list = prepared();
+    for (auto p = list.begin(); p != list.end(); ++p)
+        if (p->data == data && p->size == size) {
+            std::unique_ptr<SkinPictureLoader> loader = std::move(p->loader);
+            list.erase(p);
+            return loader;
+        }
+    return nullptr;
+}
+
+void dropPreparedSkinPictures() {
+    prepared().clear();
 }
 
 } // namespace qv::ui
