@@ -117,8 +117,12 @@ void WindowExSkin::becomeRoot() {
     // From here the skin answers the frame's messages: the client area
     // becomes the whole window.
     framed_ = true;
+    // Only the frame changes: a window still hidden is not to be activated
+    // (that comes with its show), which would also cost a round of focus
+    // and activation messages here.
     SetWindowPos(host_, nullptr, 0, 0, 0, 0,
-                 SWP_FRAMECHANGED | SWP_NOCOPYBITS | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+                 SWP_FRAMECHANGED | SWP_NOCOPYBITS | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE |
+                     SWP_NOACTIVATE);
     // The frame change normally brings a WM_SIZE, with which the scene hands
     // over the surface of the new size; without one, prepare it now.
     if (!prepared_) surfaceReady();
