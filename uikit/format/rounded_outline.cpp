@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "uikit/format/scene_math.h"
 
@@ -9,11 +10,11 @@ namespace qv {
 
 void strokeRoundedRect(PixelBuffer& target, int x, int y, int w, int h, int d, uint32_t argb) {
     if (!target || w < 0 || h < 0) return;
-    // The pixels of the outline, each once.
-    std::vector<bool> on(target.pixels.size(), false);
+    // The pixels of the outline, by index; each is blended once.
+    std::vector<size_t> on;
     auto plot = [&](int64_t px, int64_t py) {
         if (px >= 0 && py >= 0 && px < target.width && py < target.height)
-            on[static_cast<size_t>(py) * target.width + static_cast<size_t>(px)] = true;
+            on.push_back(static_cast<size_t>(py) * target.width + static_cast<size_t>(px));
     };
     // Only the rows and columns of the buffer are walked.
     auto from = [](int64_t v) { return std::max<int64_t>(v, 0); };
@@ -58,9 +59,11 @@ void strokeRoundedRect(PixelBuffer& target, int x, int y, int w, int h, int d, u
             plot(nearest(c.cx + c.sx * std::sqrt(std::max(0.0, radius * radius - dy * dy))), py);
         }
     }
+    std::sort(on.begin(), on.end());
+    on.erase(std::unique(on.begin(), on.end()), on.end());
     const uint32_t colour = premultiplied(argb);
-    for (size_t i = 0; i < on.size(); ++i)
-        if (on[i]) target.pixels[i] = blendPixel(colour, target.pixels[i], 255);
+    for (size_t i : on)
+        target.pixels[i] = blendPixel(colour, target.pixels[i], 255);
 }
 
 } // namespace qv
