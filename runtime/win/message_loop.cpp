@@ -8,7 +8,11 @@ namespace qv {
 using namespace detail;
 
 namespace {
+// The framework's windows see the key presses first (accelerators, dialog
+// keys). Nothing else is theirs to consume, and the timers' ticks, most of
+// the messages of an idle program, go straight to dispatch.
 bool preTranslate(const MSG& m) {
+    if (!FrameWindow::translates(m.message)) return false;
     for (HWND h = m.hwnd; h;) {
         if (FrameWindow* fw = FrameWindow::fromHwnd(h); fw && fw->preTranslate(m)) return true;
         h = (GetWindowLongPtrA(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr;
@@ -25,14 +29,17 @@ bool countsAsActivity(const MSG& m, POINT& lastMouse) {
     }
     return true;
 }
-// Whether some living window binds its Idle event (a lookup in the
-// template, no message traffic).
+// Whether some living window binds its Idle event. Asked for every message:
+// the window's object and its bindings first (memory only), and the system
+// only about a window that binds the event.
 bool anyIdleHandler() {
     State& s = st();
-    for (size_t i = 0; i < s.windows.size(); ++i)
-        if (alive(static_cast<int>(i)) && s.events &&
-            s.events->find(s.windows[i].id, 0, window_event::Idle))
+    for (size_t i = 0; i < s.windows.size(); ++i) {
+        const int index = static_cast<int>(i);
+        if (frameOf(index) && s.events && s.events->find(s.windows[i].id, 0, window_event::Idle) &&
+            alive(index))
             return true;
+    }
     return false;
 }
 } // namespace
