@@ -4,11 +4,19 @@
 #include "runtime/notify_link.h"
 #include "runtime/win/framework_state.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace qv {
 using namespace detail;
 
 namespace {
+// The framework's windows see the key presses first (accelerators, dialog
+// keys). Nothing else is theirs to consume, and the timers' ticks, most of
+// the messages of an idle program, go straight to dispatch.
 bool preTranslate(const MSG& m) {
+    if (!FrameWindow::translates(m.message)) return false;
     for (HWND h = m.hwnd; h;) {
         if (FrameWindow* fw = FrameWindow::fromHwnd(h); fw && fw->preTranslate(m)) return true;
         h = (GetWindowLongPtrA(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr;
@@ -25,14 +33,21 @@ bool countsAsActivity(const MSG& m, POINT& lastMouse) {
     }
     return true;
 }
-// Whether some living window binds its Idle event (a lookup in the
-// template, no message traffic).
-bool anyIdleHandler() {
+// Whether some living window binds its Idle event. Asked for every message,
+// so it touches little: a window's answer from the template is kept once
+// asked (`binds`, -1: not yet; the bindings never change), nothing is bound
+// while events are held, and the system is asked only whether a window that
+// binds the event lives.
+bool anyIdleHandler(std::vector<int8_t>& binds) {
     State& s = st();
-    for (size_t i = 0; i < s.windows.size(); ++i)
-        if (alive(static_cast<int>(i)) && s.events &&
-            s.events->find(s.windows[i].id, 0, window_event::Idle))
-            return true;
+    if (!s.events || s.events->holdCount() > 0) return false;
+    binds.resize(s.windows.size(), -1);
+    for (size_t i = 0; i < s.windows.size(); ++i) {
+        const int index = static_cast<int>(i);
+        if (!frameOf(index)) continue;
+        if (binds[i] < 0) binds[i] = s.events->find(s.windows[i].id, 0, window_event::Idle) ? 1 : 0;
+        if (binds[i] > 0 && alive(index)) return true;
+    }
     return false;
 }
 } // namespace
@@ -45,12 +60,15 @@ void RunMessageLoop() {
     int idlePass = 0;
     DWORD idleStart = GetTickCount();
     std::vector<bool> idleDone(s.windows.size(), false);
+    bool idleReset = false; // activity came since idleDone was last cleared
+    std::vector<int8_t> bindsIdle;
     MSG m;
     for (;;) {
         // Idle processing while nothing waits: from the third pass on, the
         // windows' Idle event, until none asks for more. Without an Idle
         // handler there is nothing to raise, and the queue is not even looked at.
-        while (anyIdleHandler() && !PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+        while (anyIdleHandler(bindsIdle) && !PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (std::exchange(idleReset, false)) idleDone.assign(s.windows.size(), false);
             if (++idlePass < 3) continue;
             bool wantMore = false;
             for (size_t i = 0; i < s.windows.size(); ++i) {
@@ -71,7 +89,7 @@ void RunMessageLoop() {
         if (countsAsActivity(m, lastMouse)) {
             idlePass = 0;
             idleStart = GetTickCount();
-            idleDone.assign(s.windows.size(), false);
+            idleReset = true;
         }
         if (preTranslate(m)) continue;
         TranslateMessage(&m);

@@ -24,7 +24,8 @@ void Subclass::detach() {
 }
 
 LRESULT Subclass::passOn(const char* key, HWND h, UINT m, WPARAM w, LPARAM l) {
-    const auto previous = reinterpret_cast<WNDPROC>(property::get(h, key));
+    // Called from the hook, inside h's own procedure.
+    const auto previous = reinterpret_cast<WNDPROC>(property::getInProcedure(h, key));
     if (m == WM_NCDESTROY) property::remove(h, key);
     return previous ? CallWindowProcA(previous, h, m, w, l) : DefWindowProcA(h, m, w, l);
 }

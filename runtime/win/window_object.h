@@ -77,29 +77,46 @@ inline HANDLE remove(HWND h, const char* name) {
     return RemovePropA(h, name);
 }
 
-// GetPropA; a remembered answer serves while the window exists (IsWindow asks
-// the server only about windows that are not the process's own live ones).
-// "None" needs no such check: a window that is gone has none either.
-inline HANDLE get(HWND h, const char* name) {
+namespace detail {
+
+// GetPropA, remembered; `live`: h is known to exist, so that a remembered
+// answer needs no check.
+inline HANDLE get(HWND h, const char* name, bool live) {
     if (!h) return nullptr;
-    if (detail::fits(name)) {
+    if (fits(name)) {
         bool known = false;
         HANDLE value = nullptr;
-        AcquireSRWLockShared(&detail::g_cache.lock);
-        if (const detail::Entry* e = detail::find(h, name)) {
+        AcquireSRWLockShared(&g_cache.lock);
+        if (const Entry* e = find(h, name)) {
             known = true;
             value = e->value;
         }
-        ReleaseSRWLockShared(&detail::g_cache.lock);
+        ReleaseSRWLockShared(&g_cache.lock);
         if (known) {
-            if (!value || IsWindow(h)) return value;
-            detail::remember(h, name, nullptr); // gone with its window
+            if (!value || live || IsWindow(h)) return value;
+            remember(h, name, nullptr); // gone with its window
             return nullptr;
         }
     }
     HANDLE value = GetPropA(h, name);
-    detail::remember(h, name, value);
+    remember(h, name, value);
     return value;
+}
+
+} // namespace detail
+
+// GetPropA; a remembered answer serves while the window exists (IsWindow asks
+// the server only about windows that are not the process's own live ones).
+// "None" needs no such check: a window that is gone has none either.
+inline HANDLE get(HWND h, const char* name) {
+    return detail::get(h, name, false);
+}
+
+// GetPropA from inside h's own window procedure: h exists while its message
+// is handled, and the procedure runs for every message, each timer tick
+// included, so a remembered answer is taken as it is.
+inline HANDLE getInProcedure(HWND h, const char* name) {
+    return detail::get(h, name, true);
 }
 
 } // namespace property
@@ -113,6 +130,10 @@ inline void unbindWindowObject(HWND h, const char* kind) {
 template <class T> T* windowObject(HWND h, const char* kind) {
     return static_cast<T*>(property::get(h, kind));
 }
+// The same, from inside h's own window procedure (see property::getInProcedure).
+template <class T> T* windowObjectInProcedure(HWND h, const char* kind) {
+    return static_cast<T*>(property::getInProcedure(h, kind));
+}
 
 // In the window procedure of a class of our own: the object passed as the
 // creation parameter is bound at WM_NCCREATE; answers the bound object.
@@ -121,7 +142,7 @@ template <class T> T* windowObjectOnCreate(HWND h, UINT message, LPARAM l, const
         if (void* object = reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams)
             bindWindowObject(h, kind, object);
     }
-    return windowObject<T>(h, kind);
+    return windowObjectInProcedure<T>(h, kind);
 }
 
 } // namespace qv

@@ -200,7 +200,7 @@ void FrameWindow::noteGeometry() {
 }
 
 bool FrameWindow::preTranslate(const MSG& m) {
-    if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return false;
+    if (!translates(m.message)) return false;
     if (m.hwnd != hwnd_ && !IsChild(hwnd_, m.hwnd)) return false;
     MSG copy = m;
     if (accelerators_ && TranslateAcceleratorA(hwnd_, accelerators_.get(), &copy)) return true;

@@ -48,6 +48,10 @@ class FrameWindow : public UnitObject {
 
     // Key pre-translation before dispatch; true when the message is consumed.
     bool preTranslate(const MSG& m);
+    // Whether preTranslate can consume a message of this kind (key presses).
+    static bool translates(UINT message) {
+        return message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    }
 
     static UnitObject* create(const CreateParams& p);
     static FrameWindow* fromHwnd(HWND h);

@@ -15,6 +15,7 @@
 
 #include "engine-standin/standin_page.h"
 #include "runtime/format/bytes.h"
+#include "runtime/format/template.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/notify.h"
 #include "runtime/win/program_folder.h"
@@ -42,8 +43,11 @@ struct Raised {
 };
 std::vector<Raised> g_raised;
 std::vector<std::pair<intptr_t, intptr_t>> g_destroyed;
+// The loaded windows the framework answers with; none unless a test sets them.
+const std::vector<qv::TemplateWindow>* g_windows = nullptr;
 
 intptr_t fakeNotify(int code, intptr_t first, intptr_t second) {
+    if (code == qv::notify::LoadedWindows) return reinterpret_cast<intptr_t>(g_windows);
     if (code == qv::notify::RaiseEvent) {
         const auto* r = reinterpret_cast<const qv::EventRecord*>(first);
         g_raised.push_back({r->windowId, r->unitId, r->event, r->args[0], r->args[1]});
@@ -137,6 +141,7 @@ class BrowseboxTest : public ::testing::Test {
     }
     void TearDown() override {
         if (IsWindow(host)) DestroyWindow(host);
+        g_windows = nullptr;
         pump(10);
         qv::kQvUiComponent.notify(qv::component_code::End, 0, 0);
     }
@@ -502,4 +507,51 @@ TEST_F(BrowseboxEngine, ViewHandleZeroReachesNoEngineCall) {
     EXPECT_TRUE(readLog().empty());
     EXPECT_TRUE(g_boxes.empty());
     SetEnvironmentVariableA("QV_WKE_LOG", nullptr);
+}
+
+TEST_F(BrowseboxTest, ThePointerLeavingIsWatchedForOnlyWhenTheUnitBindsACrossing) {
+    namespace ev = qv::browsebox_event;
+    constexpr uint32_t kLinkedId = 0x1601000A;
+    struct Case {
+        const char* name;
+        std::vector<qv::Binding> own, linked; // the linked unit: only when it has bindings
+        bool known;                           // the unit is in the loaded windows
+        bool watched;
+    };
+    const Case cases[] = {
+        {"no crossing bound", {{ev::LeftPressed, 4}}, {}, true, false},
+        {"leave bound", {{ev::PointerLeft, 4}}, {}, true, true},
+        {"enter bound", {{ev::LeftPressed, 4}, {ev::PointerEntered, 5}}, {}, true, true},
+        {"crossing without a handler", {{ev::PointerLeft, -1}}, {}, true, false},
+        {"crossing bound on the linked unit", {}, {{ev::PointerLeft, 6}}, true, true},
+        {"unit unknown to the framework", {}, {}, false, true},
+    };
+    ShowWindow(host, SW_SHOWNOACTIVATE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<qv::TemplateWindow> windows(1);
+        qv::TemplateWindow& w = windows[0];
+        w.id = kWindowId;
+        w.units.resize(3);
+        w.units[0].id = 0x01010001;
+        w.units[0].typeCode = qv::type::Window;
+        w.units[1].id = c.known ? kUnitId : 0x1601000B;
+        w.units[1].typeCode = qv::type::BrowseboxEx;
+        w.units[1].bindings = c.own;
+        w.units[1].linked = c.linked.empty() ? 0 : kLinkedId;
+        w.units[2].id = kLinkedId;
+        w.units[2].typeCode = qv::type::BrowseboxEx;
+        w.units[2].bindings = c.linked;
+        g_windows = &windows;
+        qv::ui::Browsebox* box = create(recordWith(kUrl));
+        ASSERT_TRUE(box);
+        // The pointer really over the page, where the system's watch looks for it.
+        ASSERT_TRUE(SetCursorPos(200, 200));
+        SendMessageA(host, WM_MOUSEMOVE, 0, MAKELPARAM(200, 200));
+        TRACKMOUSEEVENT query = {sizeof query, TME_QUERY, nullptr, 0};
+        ASSERT_TRUE(TrackMouseEvent(&query));
+        EXPECT_EQ(query.hwndTrack == host && (query.dwFlags & TME_LEAVE) != 0, c.watched);
+        DestroyWindow(box->hwnd());
+        pump(10);
+    }
 }

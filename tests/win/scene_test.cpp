@@ -317,3 +317,38 @@ TEST_F(SceneTest, AnElementLeavesTheSceneWhenItGoes) {
     EXPECT_EQ(scene->focused(), nullptr);
     SendMessageA(host, WM_LBUTTONUP, 0, MAKELPARAM(50, 50)); // reaches nobody gone
 }
+
+// An element that has no use for the pointer leaving it.
+class DeafProbe : public Probe {
+  public:
+    using Probe::Probe;
+    bool hearsLeave() const override { return false; }
+};
+
+TEST_F(SceneTest, TheSystemWatchesForALeaveOnlyWhileTheElementUnderThePointerHearsIt) {
+    Probe listening(0xFFFFFFFF);
+    DeafProbe deaf(0xFF0000FF);
+    scene->add(&listening, {0, 0, 100, 100});
+    scene->add(&deaf, {200, 0, 300, 100});
+    ShowWindow(host, SW_SHOWNOACTIVATE);
+    auto watched = [&] {
+        TRACKMOUSEEVENT query = {sizeof query, TME_QUERY, nullptr, 0};
+        return TrackMouseEvent(&query) && query.hwndTrack == host && (query.dwFlags & TME_LEAVE);
+    };
+    // The pointer really over each element, as the system's watch looks for it there.
+    struct Case {
+        Point at;
+        bool watched;
+    };
+    for (const Case& c : {Case{{50, 50}, true}, Case{{250, 50}, false}, Case{{60, 60}, true}}) {
+        SCOPED_TRACE(std::to_string(c.at.x));
+        ASSERT_TRUE(SetCursorPos(c.at.x, c.at.y));
+        SendMessageA(host, WM_MOUSEMOVE, 0, MAKELPARAM(c.at.x, c.at.y));
+        EXPECT_EQ(watched(), c.watched);
+    }
+    EXPECT_EQ(listening.actions(),
+              (std::vector<MouseAction>{MouseAction::Enter, MouseAction::Move, MouseAction::Leave,
+                                        MouseAction::Enter, MouseAction::Move}));
+    EXPECT_EQ(deaf.actions(), (std::vector<MouseAction>{MouseAction::Enter, MouseAction::Move,
+                                                        MouseAction::Leave}));
+}

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/format/template.h"
 #include "runtime/win/startup_trace.h"
 #include "runtime/win/wide_text.h"
 #include "runtime/win/window_object.h"
@@ -187,6 +188,35 @@ void Browsebox::pointer(PointerInput input, const MouseInput& in, int32_t event)
     }
     if (call.pass) wke::mouseEvent(view_, call.message, call.x, call.y, call.flags);
     raise(event, static_cast<intptr_t>(in.wParam), MAKELPARAM(in.at.x, in.at.y));
+}
+
+// The pointer's crossings only raise the unit's events: it hears a leave
+// when its unit (or a unit it is linked to) binds either crossing. Unknown
+// to the framework, it listens.
+bool Browsebox::hearsLeave() const {
+    if (hearsLeave_ >= 0) return hearsLeave_ != 0;
+    namespace ev = browsebox_event;
+    bool hears = true;
+    const NotifyFn notify = notifySystem();
+    const auto* windows = notify ? reinterpret_cast<const std::vector<TemplateWindow>*>(
+                                       notify(notify::LoadedWindows, 0, 0))
+                                 : nullptr;
+    const TemplateWindow* window = windows ? findWindow(*windows, windowId_) : nullptr;
+    int pos = window ? findUnit(*window, unitId_) : -1;
+    if (pos >= 0) {
+        hears = false;
+        for (size_t guard = 0; pos >= 0 && guard < window->units.size(); ++guard) {
+            const UnitRecord& unit = window->units[pos];
+            for (const Binding& b : unit.bindings)
+                if (b.handlerRef != -1 &&
+                    (b.event == ev::PointerEntered || b.event == ev::PointerLeft))
+                    hears = true;
+            if (hears || unit.linked == 0) break;
+            pos = findUnit(*window, unit.linked);
+        }
+    }
+    hearsLeave_ = hears ? 1 : 0;
+    return hears;
 }
 
 bool Browsebox::mouse(const MouseInput& in) {

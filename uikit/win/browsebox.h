@@ -57,6 +57,7 @@ class Browsebox final : public UnitObject, public Element {
 
     void surfaceReady() override;
     bool mouse(const MouseInput& in) override;
+    bool hearsLeave() const override;
     bool key(UINT msg, WPARAM wp, LPARAM lp) override;
     bool imeResult(const wchar_t* units, size_t count) override;
     void focusChanged(bool gained) override;
@@ -78,6 +79,7 @@ class Browsebox final : public UnitObject, public Element {
     HeldButtons held_;
     UINT_PTR timer_ = 0;
     bool tornDown_ = false;
+    mutable int8_t hearsLeave_ = -1; // -1: not looked up in the template yet
 };
 
 } // namespace qv::ui

@@ -273,7 +273,7 @@ LRESULT Scene::passOn(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK Scene::hookProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    Scene* scene = of(hwnd);
+    Scene* scene = windowObjectInProcedure<Scene>(hwnd, kSceneKind);
     if (!scene) return Subclass::passOn(kHookKey, hwnd, msg, wp, lp); // left in the chain
     return scene->handle(msg, wp, lp);
 }

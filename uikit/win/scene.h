@@ -80,6 +80,11 @@ class Element {
     // Input routed to the element. Answer true to end the host's message
     // there, false to let the host's previous window procedure see it too.
     virtual bool mouse(const MouseInput&) { return false; }
+    // Whether the element, while under the pointer, must hear the pointer
+    // leave the host (MouseAction::Leave). The system learns of a leave by
+    // watching the pointer for as long as it rests on the host, so the scene
+    // asks for that only while the element under it listens.
+    virtual bool hearsLeave() const { return true; }
     // WM_KEYDOWN, WM_KEYUP and WM_CHAR to the focused element.
     virtual bool key(UINT, WPARAM, LPARAM) { return false; }
     // A committed IME string, as UTF-16 code units.

@@ -90,9 +90,15 @@ LRESULT Scene::routeMouse(MouseAction action, Point p, UINT msg, WPARAM wp, LPAR
     Element* target = capture_ ? capture_ : hit(p);
     if (action != MouseAction::Wheel) {
         setHover(target, p);
-        if (!trackingLeave_) {
-            TRACKMOUSEEVENT t = {sizeof t, TME_LEAVE, host_, 0};
-            trackingLeave_ = TrackMouseEvent(&t) != FALSE;
+        // A leave is watched for while the element under the pointer listens:
+        // one that does not has nothing to lose by a late Leave, nor by a
+        // missing Enter when the pointer comes back to it.
+        const bool wanted = hover_ && hover_->hearsLeave();
+        if (wanted != trackingLeave_) {
+            TRACKMOUSEEVENT t = {sizeof t,
+                                 static_cast<DWORD>(wanted ? TME_LEAVE : TME_LEAVE | TME_CANCEL),
+                                 host_, 0};
+            trackingLeave_ = TrackMouseEvent(&t) != FALSE && wanted;
         }
     }
     const bool press = action == MouseAction::LeftDown || action == MouseAction::RightDown ||
