@@ -50,11 +50,10 @@ void FatalRunTimeError(std::string_view text, int32_t code) {
         s.reportingFatal = false;
         seams::fatal(std::string_view(message, length), code);
     }
-    static constexpr char caption[] = "错误";
     if (seams::fatalBox)
         seams::fatalBox(message);
     else
-        MessageBoxA(nullptr, message, caption, MB_ICONERROR | MB_OK);
+        MessageBoxA(nullptr, message, FatalCaption.data(), MB_ICONERROR | MB_OK);
     s.atExit.clear();
     EndProgram(-1);
     ExitProcess(static_cast<UINT>(-1));
