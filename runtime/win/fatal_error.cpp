@@ -40,10 +40,7 @@ void FatalRunTimeError(std::string_view text, int32_t code) {
     }
     s.reportingFatal = true;
     if (g_reserve) HeapFree(GetProcessHeap(), 0, std::exchange(g_reserve, nullptr));
-    if (s.events)
-        s.events->block();
-    else
-        ++s.holdBeforeTemplate;
+    blockEvents();
     static char message[1024];
     const size_t length = formatFatalMessage(message, sizeof message, text, code);
     if (seams::fatal) {

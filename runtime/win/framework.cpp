@@ -86,6 +86,14 @@ UnitObject* unitObject(uint32_t windowId, uint32_t unitId) {
     return static_cast<size_t>(pos) < objs.size() ? objs[pos] : nullptr;
 }
 
+void blockEvents() {
+    State& s = st();
+    if (s.events)
+        s.events->block();
+    else
+        ++s.holdBeforeTemplate;
+}
+
 } // namespace detail
 
 using namespace detail;
@@ -307,10 +315,7 @@ void RunTimeInit(const ProgramHeader& header) {
 
 void EndProgram(int exitCode) {
     State& s = st();
-    if (s.events)
-        s.events->block();
-    else
-        ++s.holdBeforeTemplate;
+    blockEvents();
     if (s.mainThread && GetCurrentThreadId() != s.mainThread) {
         if (!s.ending && s.hiddenOwner)
             SendMessageA(s.hiddenOwner, msg::EndFromThread, static_cast<WPARAM>(exitCode), 0);
@@ -340,10 +345,7 @@ void EndComponents() {
     // up: no event is raised from here on, not even from a message handled
     // while a component ends (one waiting for the notification area answers
     // what is sent to the program meanwhile).
-    if (s.events)
-        s.events->block();
-    else
-        ++s.holdBeforeTemplate;
+    blockEvents();
     // Taken out of the state first, so that a component ending the program
     // from its own End does not start the round again.
     const auto components = std::move(s.components);

@@ -75,6 +75,9 @@ FrameWindow* frameOf(int index);
 bool alive(int index);
 // A unit's live object: unit id 0 names the window's own unit.
 UnitObject* unitObject(uint32_t windowId, uint32_t unitId);
+// No event is raised from here on; before the template is read, the block
+// waits for the events to exist.
+void blockEvents();
 
 // A menu of the given rows; the drop-downs made go into `dropDowns` by unit
 // position when it is given.
