@@ -1,6 +1,6 @@
 // Creating a loaded window and its units from the template, step by step.
 #include "runtime/core/window_events.h"
-#include <string>
+#include "runtime/format/bytes.h"
 #include "runtime/format/unit_cursor.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/notify_link.h"
@@ -168,16 +168,14 @@ HCURSOR makeUnitCursor(std::string_view field) {
     }
     if (c.kind == UnitCursor::File) {
         // A cursor resource is the image behind its hot spot (two 16-bit numbers).
-        std::string resource(4, '\0');
-        resource[0] = static_cast<char>(c.hotX & 0xFF);
-        resource[1] = static_cast<char>(c.hotX >> 8);
-        resource[2] = static_cast<char>(c.hotY & 0xFF);
-        resource[3] = static_cast<char>(c.hotY >> 8);
-        resource.append(c.image);
+        ByteWriter resource;
+        resource.u16(c.hotX);
+        resource.u16(c.hotY);
+        resource.bytes(c.image);
         constexpr DWORD kResourceFormat = 0x30000;
-        return reinterpret_cast<HCURSOR>(CreateIconFromResourceEx(
-            reinterpret_cast<PBYTE>(resource.data()), static_cast<DWORD>(resource.size()), FALSE,
-            kResourceFormat, 0, 0, LR_DEFAULTCOLOR));
+        return reinterpret_cast<HCURSOR>(
+            CreateIconFromResourceEx(resource.out().data(), static_cast<DWORD>(resource.size()),
+                                     FALSE, kResourceFormat, 0, 0, LR_DEFAULTCOLOR));
     }
     return nullptr;
 }
