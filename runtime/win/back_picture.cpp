@@ -36,10 +36,13 @@ void BackPicture::load(std::string_view bytes) {
     if (!load) return;
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!memory) return;
-    if (void* at = GlobalLock(memory)) {
-        memcpy(at, bytes.data(), bytes.size());
-        GlobalUnlock(memory);
+    void* at = GlobalLock(memory);
+    if (!at) {
+        GlobalFree(memory);
+        return;
     }
+    memcpy(at, bytes.data(), bytes.size());
+    GlobalUnlock(memory);
     IStream* stream = nullptr;
     if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
         GlobalFree(memory);
