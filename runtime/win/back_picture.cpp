@@ -1,6 +1,7 @@
 #include "runtime/win/back_picture.h"
 #include <ole2.h>
 #include <olectl.h>
+#include <utility>
 #include "runtime/format/back_picture_layout.h"
 #include "runtime/win/library_function.h"
 
@@ -24,13 +25,8 @@ int pixels(OLE_XSIZE_HIMETRIC himetric, int perInch) {
 
 } // namespace
 
-BackPicture::~BackPicture() {
-    if (bitmap_) DeleteObject(bitmap_);
-}
-
 void BackPicture::load(std::string_view bytes) {
-    if (bitmap_) DeleteObject(bitmap_);
-    bitmap_ = nullptr;
+    bitmap_.reset();
     width_ = height_ = 0;
     const OleLoadPictureFn load = bytes.empty() ? nullptr : pictureReader();
     if (!load) return;
@@ -74,17 +70,15 @@ void BackPicture::load(std::string_view bytes) {
     }
     if (w > 0 && h > 0) {
         HDC memoryDc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+        BitmapHandle bitmap(CreateCompatibleBitmap(screen, w, h));
         if (memoryDc && bitmap) {
-            HGDIOBJ old = SelectObject(memoryDc, bitmap);
+            HGDIOBJ old = SelectObject(memoryDc, bitmap.get());
             // Drawn upright: the source runs from the top (the height negative).
             picture->Render(memoryDc, 0, 0, w, h, 0, hh, hw, -hh, nullptr);
             SelectObject(memoryDc, old);
-            bitmap_ = bitmap;
+            bitmap_ = std::move(bitmap);
             width_ = w;
             height_ = h;
-        } else if (bitmap) {
-            DeleteObject(bitmap);
         }
         if (memoryDc) DeleteDC(memoryDc);
     }
@@ -101,7 +95,7 @@ RegionHandle BackPicture::draw(HDC dc, int32_t mode, int clientW, int clientH) c
     if (placement->tiled) {
         // A pattern brush of the picture repeats it from the brush origin,
         // however many copies the area takes.
-        HBRUSH tiles = CreatePatternBrush(bitmap_);
+        HBRUSH tiles = CreatePatternBrush(bitmap_.get());
         if (!tiles) return {};
         SetBrushOrgEx(dc, 0, 0, nullptr);
         FillRect(dc, &area, tiles);
@@ -109,7 +103,7 @@ RegionHandle BackPicture::draw(HDC dc, int32_t mode, int clientW, int clientH) c
     } else {
         HDC source = CreateCompatibleDC(dc);
         if (!source) return {};
-        HGDIOBJ old = SelectObject(source, bitmap_);
+        HGDIOBJ old = SelectObject(source, bitmap_.get());
         if (r.w == width_ && r.h == height_) {
             BitBlt(dc, r.x, r.y, r.w, r.h, source, 0, 0, SRCCOPY);
         } else {

@@ -11,21 +11,16 @@ namespace qv {
 
 class BackPicture {
   public:
-    BackPicture() = default;
-    BackPicture(const BackPicture&) = delete;
-    BackPicture& operator=(const BackPicture&) = delete;
-    ~BackPicture();
-
     // Empty bytes, or bytes that are no picture, leave it empty.
     void load(std::string_view bytes);
-    explicit operator bool() const { return bitmap_ != nullptr; }
+    explicit operator bool() const { return static_cast<bool>(bitmap_); }
 
     // Draws into a client area of the given size; answers the region it
     // covered, or an empty handle when it drew nothing.
     RegionHandle draw(HDC dc, int32_t mode, int clientW, int clientH) const;
 
   private:
-    HBITMAP bitmap_ = nullptr;
+    BitmapHandle bitmap_;
     int width_ = 0, height_ = 0;
 };
 

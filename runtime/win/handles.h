@@ -5,6 +5,7 @@
 //   MenuHandle   an HMENU, DestroyMenu
 //   IconHandle   an HICON, DestroyIcon
 //   RegionHandle an HRGN, DeleteObject; applyTo() hands it to a window
+//   BitmapHandle an HBITMAP, DeleteObject
 //   AcceleratorHandle an HACCEL, DestroyAcceleratorTable
 //   EventHold    the framework's event hold, resumed when the scope ends
 #pragma once
@@ -26,6 +27,9 @@ inline void region(HRGN h) {
 }
 inline void accelerators(HACCEL h) {
     DestroyAcceleratorTable(h);
+}
+inline void bitmap(HBITMAP h) {
+    DeleteObject(h);
 }
 } // namespace handle_release
 
@@ -59,6 +63,7 @@ template <class H, void (*Release)(H)> class OwnedHandle {
 using MenuHandle = OwnedHandle<HMENU, handle_release::menu>;
 using IconHandle = OwnedHandle<HICON, handle_release::icon>;
 using AcceleratorHandle = OwnedHandle<HACCEL, handle_release::accelerators>;
+using BitmapHandle = OwnedHandle<HBITMAP, handle_release::bitmap>;
 
 class RegionHandle : public OwnedHandle<HRGN, handle_release::region> {
   public:
