@@ -35,15 +35,7 @@ HandlerFn Events::lookup(uint32_t windowId, uint32_t unitId, int32_t event,
     int pos = unitId == 0 ? (win->units.empty() ? -1 : 0) : findUnit(*win, unitId);
     if (pos < 0) host_.fatal(fatal_text::NoUnit);
     srcUnit = win->units[pos].id;
-    // Follow linked units of the same type; a chain never runs longer than
-    // the window has units.
-    for (size_t guard = 0; guard < win->units.size(); ++guard) {
-        const UnitRecord& u = win->units[pos];
-        if (u.linked == 0) break;
-        int next = findUnit(*win, u.linked);
-        if (next < 0 || win->units[next].typeCode != u.typeCode) break;
-        pos = next;
-    }
+    pos = bindingUnit(*win, pos);
     const UnitRecord& unit = win->units[pos];
     if (host_.kindOf(unit.typeCode) == TypeKind::None) host_.fatal(fatal_text::BadUnit);
     const auto& fns = resolved_[win - windows_.data()][pos];

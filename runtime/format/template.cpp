@@ -100,6 +100,17 @@ int findUnit(const TemplateWindow& window, uint32_t unitId) {
     return -1;
 }
 
+int bindingUnit(const TemplateWindow& window, int pos) {
+    for (size_t guard = 0; guard < window.units.size(); ++guard) {
+        const UnitRecord& u = window.units[static_cast<size_t>(pos)];
+        if (u.linked == 0) break;
+        const int next = findUnit(window, u.linked);
+        if (next < 0 || window.units[static_cast<size_t>(next)].typeCode != u.typeCode) break;
+        pos = next;
+    }
+    return pos;
+}
+
 MenuRun menuRun(const TemplateWindow& window) {
     MenuRun run;
     size_t i = 0;

@@ -62,6 +62,10 @@ std::optional<std::vector<TemplateWindow>> readTemplate(const void* data, size_t
 // looked up are never found.
 const TemplateWindow* findWindow(const std::vector<TemplateWindow>& windows, uint32_t id);
 int findUnit(const TemplateWindow& window, uint32_t unitId); // -1: not there
+// The unit whose bindings answer the events of the unit at `pos`: the last
+// of its chain of links to units of the same type (a chain never runs longer
+// than the window has units).
+int bindingUnit(const TemplateWindow& window, int pos);
 
 // The window's run of menu units: [first, first + count). count 0: none.
 struct MenuRun {

@@ -191,8 +191,8 @@ void Browsebox::pointer(PointerInput input, const MouseInput& in, int32_t event)
 }
 
 // The pointer's crossings only raise the unit's events: it hears a leave
-// when its unit (or a unit it is linked to) binds either crossing. Unknown
-// to the framework, it listens.
+// when the unit that answers its events (itself, or the one it is linked to)
+// binds either crossing. Unknown to the framework, it listens.
 bool Browsebox::hearsLeave() const {
     if (hearsLeave_ >= 0) return hearsLeave_ != 0;
     namespace ev = browsebox_event;
@@ -202,18 +202,13 @@ bool Browsebox::hearsLeave() const {
                                        notify(notify::LoadedWindows, 0, 0))
                                  : nullptr;
     const TemplateWindow* window = windows ? findWindow(*windows, windowId_) : nullptr;
-    int pos = window ? findUnit(*window, unitId_) : -1;
+    const int pos = window ? findUnit(*window, unitId_) : -1;
     if (pos >= 0) {
         hears = false;
-        for (size_t guard = 0; pos >= 0 && guard < window->units.size(); ++guard) {
-            const UnitRecord& unit = window->units[pos];
-            for (const Binding& b : unit.bindings)
-                if (b.handlerRef != -1 &&
-                    (b.event == ev::PointerEntered || b.event == ev::PointerLeft))
-                    hears = true;
-            if (hears || unit.linked == 0) break;
-            pos = findUnit(*window, unit.linked);
-        }
+        for (const Binding& b :
+             window->units[static_cast<size_t>(bindingUnit(*window, pos))].bindings)
+            if (b.handlerRef != -1 && (b.event == ev::PointerEntered || b.event == ev::PointerLeft))
+                hears = true;
     }
     hearsLeave_ = hears ? 1 : 0;
     return hears;

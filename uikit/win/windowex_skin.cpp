@@ -95,15 +95,11 @@ void WindowExSkin::settle() {
     buttons_ = std::move(made.buttons);
     if (buttons_)
         buttons_->setOwner([](void* skin) { static_cast<WindowExSkin*>(skin)->repaint(); }, this);
-    if (surfaceWaits_) {
-        surfaceWaits_ = false;
-        if (made.background.width == width() && made.background.height == height())
-            base_ = std::move(made.background);
-        else
-            prepareBackgroundOnce();
-        if (buttons_)
-            buttons_->strip().layout(width(), layout_.stripRightInset, layout_.stripTopInset);
-        repaint();
+    // Made for the window's size: kept whatever comes first, the surface of
+    // that size or a reader of the pictures.
+    base_ = std::move(made.background);
+    if (prepared_) { // a surface came meanwhile
+        prepareSurface();
         trace::mark("skin painted");
     }
 }
@@ -132,10 +128,7 @@ void WindowExSkin::becomeRoot() {
 
 // The strip's place and the background for the surface's size, then a repaint.
 void WindowExSkin::prepareSurface() {
-    if (loader_) { // prepared when the pictures are taken
-        surfaceWaits_ = true;
-        return;
-    }
+    if (loader_) return; // prepared when the pictures are taken
     if (buttons_) buttons_->strip().layout(width(), layout_.stripRightInset, layout_.stripTopInset);
     if (!base_ || base_.width != width() || base_.height != height()) // once per size
         prepareBackgroundOnce();

@@ -120,10 +120,9 @@ class WindowExSkin final : public UnitObject, public RootElement {
     std::unique_ptr<Picture> logo_; // at 16 x 16
     RenderedText title_;
     std::unique_ptr<CaptionButtons> buttons_;
-    bool framed_ = false;       // the frame is replaced
-    bool prepared_ = false;     // a surface came since
-    bool surfaceWaits_ = false; // a surface came while the pictures were being made
-    bool regionFixed_ = false;  // the first region is set: WM_SHOWWINDOW no longer matters
+    bool framed_ = false;      // the frame is replaced
+    bool prepared_ = false;    // a surface came since
+    bool regionFixed_ = false; // the first region is set: WM_SHOWWINDOW no longer matters
     bool minimised_ = false;
     bool inScene_ = false;
     bool windowGone_ = false;
