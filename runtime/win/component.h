@@ -47,7 +47,6 @@ using CreateUnitFn = UnitObject* (*)(const CreateParams&);
 struct UnitPreview {
     const uint8_t* data = nullptr; // the unit's property data
     uint32_t size = 0;
-    int width = 0, height = 0;             // the unit's stored size
     int windowWidth = 0, windowHeight = 0; // its window's stored size
 };
 

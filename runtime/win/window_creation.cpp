@@ -73,8 +73,6 @@ void detail::prepareUnits(const TemplateWindow& tw, const Component* const* comp
         UnitPreview p;
         p.data = reinterpret_cast<const uint8_t*>(u.properties.data());
         p.size = static_cast<uint32_t>(u.properties.size());
-        p.width = u.width;
-        p.height = u.height;
         p.windowWidth = own.width;
         p.windowHeight = own.height;
         td->prepare(p);
