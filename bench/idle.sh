@@ -44,15 +44,6 @@ server_pid() {
     return 1
 }
 
-# cpu_ns PID: the CPU time of all the process's threads, in nanoseconds.
-cpu_ns() {
-    local f a sum=0
-    for f in /proc/"$1"/task/*/schedstat; do
-        { read -r a _ <"$f"; } 2>/dev/null && sum=$((sum + a))
-    done
-    echo "$sum"
-}
-
 # percent NS US: NS of CPU time over US of wall time, as a share of one core.
 percent() { awk -v ns="$1" -v us="$2" 'BEGIN {printf "%.3f", ns / (us * 1000) * 100}'; }
 # ---- the program
@@ -103,18 +94,18 @@ srv=$(server_pid) || srv=
 : >"$BENCH_WORK/ratios"
 prog_total=0 bare_total=0 srv_total=0 us_total=0
 for r in $(seq "$ROUNDS"); do
-    p0=$(cpu_ns "$prog")
+    p0=$(bench_cpu_ns "$prog")
     b0=0
-    [ -z "$bare" ] || b0=$(cpu_ns "$bare")
+    [ -z "$bare" ] || b0=$(bench_cpu_ns "$bare")
     s0=0
-    [ -z "$srv" ] || s0=$(cpu_ns "$srv")
+    [ -z "$srv" ] || s0=$(bench_cpu_ns "$srv")
     t0=$(bench_now_us)
     sleep "$IDLE_S"
-    p1=$(cpu_ns "$prog")
+    p1=$(bench_cpu_ns "$prog")
     b1=0
-    [ -z "$bare" ] || b1=$(cpu_ns "$bare")
+    [ -z "$bare" ] || b1=$(bench_cpu_ns "$bare")
     s1=0
-    [ -z "$srv" ] || s1=$(cpu_ns "$srv")
+    [ -z "$srv" ] || s1=$(bench_cpu_ns "$srv")
     t1=$(bench_now_us)
     us=$((t1 - t0))
     prog_total=$((prog_total + p1 - p0)) bare_total=$((bare_total + b1 - b0))

@@ -208,9 +208,14 @@ bench_rss_kb() {
     awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null
 }
 
-# bench_cpu_ticks PID: utime + stime of the whole process (all its threads), in clock ticks.
-bench_cpu_ticks() {
-    sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
+# bench_cpu_ns PID: the CPU time of all the process's threads, in nanoseconds
+# (the scheduler's own accounting, finer than the clock ticks of /proc/PID/stat).
+bench_cpu_ns() {
+    local f a sum=0
+    for f in /proc/"$1"/task/*/schedstat; do
+        { read -r a _ <"$f"; } 2>/dev/null && sum=$((sum + a))
+    done
+    echo "$sum"
 }
 
 # bench_close PID WINDOW: Alt+F4 to the window (a few tries), then a kill if

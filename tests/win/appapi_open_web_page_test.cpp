@@ -94,6 +94,11 @@ TEST_F(OpenWebPage, AnInternetExplorerWindowBecomesTheOwner) {
     EXPECT_EQ(calls[0].file, "http://www.quelvar.test");
 }
 
+TEST_F(OpenWebPage, TheComponentHasNoUnitTypes) {
+    EXPECT_EQ(kAppApiComponent.typeCount, 0u);
+    EXPECT_EQ(kAppApiComponent.notify(qv::component_code::Start, 0, 0), 0);
+}
+
 // Without the recorder: the system shell really opens what it was given.
 TEST(OpenWebPageShell, TheShellOpensTheGivenFile) {
     char dir[MAX_PATH];

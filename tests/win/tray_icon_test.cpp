@@ -202,6 +202,15 @@ class TrayIcon : public ::testing::Test {
     decltype(qv::tray::seams::shellNotifyIcon) saved_ = nullptr;
 };
 
+TEST_F(TrayIcon, IsTheComponentsOneUnitTypeLeftHiddenByTheFramework) {
+    ASSERT_EQ(kTrayIconComponent.typeCount, 1u);
+    const qv::TypeDescription& t = kTrayIconComponent.types[0];
+    EXPECT_EQ(t.typeCode, 0x30001u);
+    EXPECT_EQ(t.kind, qv::UnitKind::WindowOrControl);
+    EXPECT_TRUE(t.frameworkHides);
+    EXPECT_FALSE(t.hasPages);
+}
+
 TEST_F(TrayIcon, AddPassesTheNotificationStructureFilledAsTheUnitsOwn) {
     qv::UnitObject* unit = create(record(icoFile({32}), "岚舟匣V2"));
     ASSERT_TRUE(unit);

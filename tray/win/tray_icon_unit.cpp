@@ -80,18 +80,6 @@ bool TrayIconUnit::add() {
     return true;
 }
 
-void TrayIconUnit::update() {
-    finishAdd();
-    if (!added_) {
-        add();
-        return;
-    }
-    nid_.hIcon = picture_.get();
-    nid_.uFlags = kIconFlags;
-    copyTip();
-    shellNotify(NIM_MODIFY, nid_);
-}
-
 void TrayIconUnit::remove() {
     finishAdd();
     if (shellNotify(NIM_DELETE, nid_)) added_ = false;

@@ -28,16 +28,11 @@ class TrayIconUnit final : public UnitObject {
 
     ~TrayIconUnit() override;
 
-    // Puts the icon into the notification area unless it has no icon bytes
-    // or is not to be shown. Answers whether the system took it.
-    bool add();
-    // The same, on a thread of its own: the call waits for the process that
-    // keeps the notification area, which the window need not do. Whatever
-    // the unit asks of the area later waits for it first, so that the
-    // requests keep their order.
+    // Puts the icon into the notification area (see add) on a thread of its
+    // own: the call waits for the process that keeps the notification area,
+    // which the window need not do. Whatever the unit asks of the area later
+    // waits for it first, so that the requests keep their order.
     void addInBackground();
-    // Brings the icon in the area up to date, or adds it when it is out.
-    void update();
     // Takes the icon out of the area.
     void remove();
     // The taskbar was re-created: the icon is no longer there.
@@ -46,6 +41,9 @@ class TrayIconUnit final : public UnitObject {
     LRESULT onTrayIconMessage(LPARAM mouseMessage);
 
   private:
+    // Puts the icon into the notification area unless it has no icon bytes
+    // or is not to be shown. Answers whether the system took it.
+    bool add();
     static DWORD WINAPI addThread(void* unit);
     // Waits for a background add.
     void finishAdd();
