@@ -4,15 +4,21 @@
 namespace qv {
 
 IconHandle iconFromIco(const void* data, size_t size, int preferredWidth) {
-    auto image = selectIcoImage(data, size, preferredWidth);
-    if (!image) image = selectIcoImage(data, size, preferredWidth == 32 ? 16 : 32);
+    int width = preferredWidth;
+    auto image = selectIcoImage(data, size, width);
+    if (!image) image = selectIcoImage(data, size, width = preferredWidth == 32 ? 16 : 32);
     if (!image) return {};
+    // The size asked for is the chosen entry's: a bitmap header that claims
+    // another width, or a height no icon has, does not get to ask the system
+    // for a picture of its own making.
+    const bool headerFits = image->width == width && image->height > 0 && image->height <= 256;
+    const int height = headerFits ? image->height : width;
     // The system only reads the bytes; its declarations just lack the const.
     auto* bits = reinterpret_cast<PBYTE>(const_cast<char*>(image->image.data()));
     const auto count = static_cast<DWORD>(image->image.size());
     constexpr DWORD kIconFormat = 0x30000; // the format version of icon resources
-    HICON icon = CreateIconFromResourceEx(bits, count, TRUE, kIconFormat, image->width,
-                                          image->height, LR_DEFAULTCOLOR);
+    HICON icon =
+        CreateIconFromResourceEx(bits, count, TRUE, kIconFormat, width, height, LR_DEFAULTCOLOR);
     if (!icon && image->bitCount != 16)
         icon = CreateIconFromResource(bits, count, TRUE, kIconFormat);
     return IconHandle(icon);

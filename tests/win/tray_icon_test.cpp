@@ -260,6 +260,21 @@ TEST_F(TrayIcon, AddPassesTheNotificationStructureFilledAsTheUnitsOwn) {
     EXPECT_EQ(d.dwInfoFlags, 0u);
 }
 
+// A bitmap header that claims a size its directory entry does not give
+// asks the system for no picture of that size.
+TEST_F(TrayIcon, AHeaderClaimingAnotherSizeMakesNoPictureOfIt) {
+    std::string icon = icoFile({16});
+    const size_t header = 6 + 16;
+    for (size_t field : {header + 4, header + 8}) { // biWidth, biHeight
+        icon[field + 2] = '\x00';
+        icon[field + 3] = '\x40'; // 0x40000000
+    }
+    qv::UnitObject* unit = create(record(icon, "tip"));
+    ASSERT_TRUE(unit);
+    ASSERT_EQ(shellCalls.size(), 1u);
+    if (HICON picture = shellCalls[0].data.hIcon) EXPECT_EQ(iconWidth(picture), 16);
+}
+
 TEST_F(TrayIcon, PictureComesFromTheFirstImageOfWidth16ElseOf32) {
     struct Case {
         const char* what;
