@@ -8,6 +8,7 @@
 #include "runtime/win/framework_seams.h"
 #include "runtime/win/handles.h"
 #include "runtime/win/program_folder.h"
+#include "runtime/win/window_class.h"
 #include "runtime/win/framework_state.h"
 #include "runtime/win/startup_trace.h"
 #include "runtime/win/window_unit.h"
@@ -135,8 +136,7 @@ HWND createHiddenOwner() {
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH));
     wc.lpszClassName = kClass;
-    WNDCLASSA known;
-    if (!GetClassInfoA(wc.hInstance, kClass, &known)) QV_CHECK(RegisterClassA(&wc));
+    QV_CHECK(ensureWindowClass(wc));
     return QV_CHECK(CreateWindowExA(WS_EX_TOOLWINDOW, kClass, "", 0, 0, 0, 0, 0, nullptr, nullptr,
                                     wc.hInstance, nullptr));
 }

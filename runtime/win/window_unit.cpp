@@ -7,6 +7,7 @@
 #include "runtime/win/check.h"
 #include "runtime/win/framework_seams.h"
 #include "runtime/win/ico_icon.h"
+#include "runtime/win/window_class.h"
 #include "runtime/win/window_object.h"
 #include "runtime/win/window_shape.h"
 
@@ -82,16 +83,13 @@ UnitObject* FrameWindow::create(const CreateParams& p) {
 
     HINSTANCE inst = GetModuleHandleA(nullptr);
     const char* cls = wp.windowClassName.empty() ? kWindowClass : wp.windowClassName.c_str();
-    WNDCLASSA known;
-    if (!GetClassInfoA(inst, cls, &known)) {
-        WNDCLASSA wc = {};
-        wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc = proc;
-        wc.hInstance = inst;
-        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        wc.lpszClassName = cls;
-        QV_CHECK(RegisterClassA(&wc));
-    }
+    WNDCLASSA wc = {};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.lpszClassName = cls;
+    QV_CHECK(ensureWindowClass(wc));
     // The menu bar stays the caller's until the window exists.
     HWND h = QV_CHECK(CreateWindowExA(ex, cls, wp.title.c_str(), style, x, y, p.width, p.height,
                                       owner, p.menu, inst, fw));
