@@ -272,7 +272,9 @@ TEST_F(TrayIcon, AHeaderClaimingAnotherSizeMakesNoPictureOfIt) {
     qv::UnitObject* unit = create(record(icon, "tip"));
     ASSERT_TRUE(unit);
     ASSERT_EQ(shellCalls.size(), 1u);
-    if (HICON picture = shellCalls[0].data.hIcon) EXPECT_EQ(iconWidth(picture), 16);
+    if (HICON picture = shellCalls[0].data.hIcon) {
+        EXPECT_EQ(iconWidth(picture), 16);
+    }
 }
 
 TEST_F(TrayIcon, PictureComesFromTheFirstImageOfWidth16ElseOf32) {
