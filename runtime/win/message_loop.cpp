@@ -5,7 +5,6 @@
 #include "runtime/win/framework_state.h"
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace qv {
@@ -60,7 +59,6 @@ void RunMessageLoop() {
     int idlePass = 0;
     DWORD idleStart = GetTickCount();
     std::vector<bool> idleDone(s.windows.size(), false);
-    bool idleReset = false; // activity came since idleDone was last cleared
     std::vector<int8_t> bindsIdle;
     MSG m;
     for (;;) {
@@ -68,7 +66,6 @@ void RunMessageLoop() {
         // windows' Idle event, until none asks for more. Without an Idle
         // handler there is nothing to raise, and the queue is not even looked at.
         while (anyIdleHandler(bindsIdle) && !PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (std::exchange(idleReset, false)) idleDone.assign(s.windows.size(), false);
             if (++idlePass < 3) continue;
             bool wantMore = false;
             for (size_t i = 0; i < s.windows.size(); ++i) {
@@ -89,7 +86,7 @@ void RunMessageLoop() {
         if (countsAsActivity(m, lastMouse)) {
             idlePass = 0;
             idleStart = GetTickCount();
-            idleReset = true;
+            idleDone.assign(s.windows.size(), false);
         }
         if (preTranslate(m)) continue;
         TranslateMessage(&m);
