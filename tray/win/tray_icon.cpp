@@ -74,7 +74,7 @@ void destroyUnit(TrayIconUnit* unit) {
 }
 
 LRESULT CALLBACK childProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* unit = windowObject<TrayIconUnit>(hwnd, kChildClass);
+    auto* unit = windowObjectInProcedure<TrayIconUnit>(hwnd, kChildClass);
     if (unit && message == msg::TrayCallback) return unit->onTrayIconMessage(lParam);
     if (unit && message == WM_NCDESTROY) {
         const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);

@@ -321,7 +321,7 @@ void __cdecl Browsebox::urlChanged(const wke::ClientHandler* table, const void* 
 }
 
 LRESULT CALLBACK Browsebox::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* box = windowObject<Browsebox>(hwnd, kClassName);
+    auto* box = windowObjectInProcedure<Browsebox>(hwnd, kClassName);
     if (box && msg == WM_DESTROY) box->tearDown();
     if (box && msg == WM_NCDESTROY) {
         const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);

@@ -402,7 +402,7 @@ void WindowExSkin::maybeFree() {
 }
 
 LRESULT CALLBACK WindowExSkin::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* skin = windowObject<WindowExSkin>(hwnd, kClassName);
+    auto* skin = windowObjectInProcedure<WindowExSkin>(hwnd, kClassName);
     if (skin && msg == WM_NCDESTROY) {
         const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
         unbindWindowObject(hwnd, kClassName);
