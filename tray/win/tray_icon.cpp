@@ -11,9 +11,9 @@
 #include "runtime/format/unit_id.h"
 #include "runtime/notify_link.h"
 #include "runtime/win/subclass.h"
+#include "runtime/win/unit_window.h"
 #include "runtime/win/window_object.h"
 #include "tray/win/tray_icon_unit.h"
-#include "uikit/win/unit_window.h"
 
 namespace qv::tray {
 
@@ -52,8 +52,7 @@ void hookTopLevelWindow(HWND child) {
 UnitObject* createTrayIconUnit(const CreateParams& p) {
     g.taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
     auto unit = std::make_unique<TrayIconUnit>(p, g.framework);
-    HWND child =
-        ui::createUnitWindow(p, kChildClass, &childProc, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    HWND child = createUnitWindow(p, kChildClass, &childProc, reinterpret_cast<LPCSTR>(IDC_ARROW));
     if (!child) return nullptr;
     unit->setChild(child);
     bindWindowObject(child, kChildClass, unit.get());

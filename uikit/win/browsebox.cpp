@@ -10,7 +10,7 @@
 #include "runtime/win/wide_text.h"
 #include "runtime/win/window_object.h"
 #include "uikit/win/qv_ui.h"
-#include "uikit/win/unit_window.h"
+#include "runtime/win/unit_window.h"
 
 namespace qv::ui {
 

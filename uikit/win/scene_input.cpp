@@ -9,7 +9,7 @@
 
 #include "runtime/win/library_function.h"
 #include "runtime/win/subclass.h"
-#include "uikit/win/unit_window.h"
+#include "uikit/win/ime_char.h"
 
 namespace qv::ui {
 

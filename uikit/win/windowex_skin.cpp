@@ -1,4 +1,3 @@
-#include "uikit/win/unit_window.h"
 #include "uikit/win/windowex_skin.h"
 
 #include <algorithm>
@@ -8,8 +7,10 @@
 #include "runtime/notify_link.h"
 #include "runtime/win/handles.h"
 #include "runtime/win/startup_trace.h"
+#include "runtime/win/unit_window.h"
 #include "runtime/win/window_object.h"
 #include "uikit/format/drag_mode.h"
+#include "uikit/win/ime_char.h"
 #include "uikit/win/qv_ui.h"
 
 namespace qv::ui {

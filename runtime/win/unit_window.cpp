@@ -1,9 +1,9 @@
-#include "uikit/win/unit_window.h"
+#include "runtime/win/unit_window.h"
 
 #include "runtime/win/check.h"
 #include "runtime/win/window_class.h"
 
-namespace qv::ui {
+namespace qv {
 
 HWND createUnitWindow(const CreateParams& params, const char* className, WNDPROC proc,
                       LPCSTR cursor) {
@@ -22,16 +22,4 @@ HWND createUnitWindow(const CreateParams& params, const char* className, WNDPROC
         nullptr));
 }
 
-int imeCharUnits(HWND window, WPARAM wp, wchar_t units[2]) {
-    if (IsWindowUnicode(window)) {
-        units[0] = static_cast<wchar_t>(wp);
-        return 1;
-    }
-    char bytes[2];
-    int count = 0;
-    if (wp > 0xFF) bytes[count++] = static_cast<char>((wp >> 8) & 0xFF);
-    bytes[count++] = static_cast<char>(wp & 0xFF);
-    return MultiByteToWideChar(CP_ACP, 0, bytes, count, units, 2);
-}
-
-} // namespace qv::ui
+} // namespace qv
