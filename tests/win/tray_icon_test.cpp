@@ -93,17 +93,10 @@ BOOL shellAnswer = TRUE;
 HWND watchedTop = nullptr;
 LONG_PTR procWhenDestroyed = 0;
 
-// Set by the background-add test: an add holds until the test lets it go.
-HANDLE holdAdds = nullptr;
-bool addHeldTooLong = false;
-DWORD addThreadId = 0;
+DWORD addThreadId = 0; // the thread of the last add
 
 BOOL WINAPI recordShellNotifyIcon(DWORD message, PNOTIFYICONDATAA data) {
-    if (message == NIM_ADD) {
-        addThreadId = GetCurrentThreadId();
-        if (holdAdds && WaitForSingleObject(holdAdds, 10000) != WAIT_OBJECT_0)
-            addHeldTooLong = true;
-    }
+    if (message == NIM_ADD) addThreadId = GetCurrentThreadId();
     ShellCall c{message, {}};
     std::memcpy(&c.data, data, sizeof c.data);
     shellCalls.push_back(c);
@@ -158,7 +151,6 @@ class TrayIcon : public ::testing::Test {
     void SetUp() override {
         saved_ = qv::tray::seams::shellNotifyIcon;
         qv::tray::seams::shellNotifyIcon = &recordShellNotifyIcon;
-        qv::tray::seams::addOnThread = false; // the calls are there when create returns
         kTrayIconComponent.notify(qv::component_code::Start,
                                   reinterpret_cast<intptr_t>(&recordNotify), 0);
         shellCalls.clear();
@@ -178,7 +170,6 @@ class TrayIcon : public ::testing::Test {
         if (IsWindow(top_)) DestroyWindow(top_);
         watchedTop = nullptr;
         qv::tray::seams::shellNotifyIcon = saved_;
-        qv::tray::seams::addOnThread = true;
     }
 
     qv::UnitObject* create(const std::vector<uint8_t>& props, HWND parent = nullptr,
@@ -414,26 +405,14 @@ TEST_F(TrayIcon, TaskbarCreatedAddsEveryLiveUnitAgainAndReachesTheWindow) {
     }
 }
 
-TEST_F(TrayIcon, TheFirstAddRunsBesideTheWindowAndWhatFollowsWaitsForIt) {
-    qv::tray::seams::addOnThread = true;
-    holdAdds = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_TRUE(holdAdds);
-    addHeldTooLong = false;
+TEST_F(TrayIcon, TheIconIsInTheAreaWhenCreationReturnsAddedOnTheWindowsThread) {
     addThreadId = 0;
-
-    // Creation returns while the add is still held.
     qv::UnitObject* unit = create(record(icoFile({32}), "tip"));
     ASSERT_TRUE(unit);
     steps.push_back("created");
-    SetEvent(holdAdds);
-    // Destruction takes the icon out only once the add is through.
+    EXPECT_EQ(addThreadId, GetCurrentThreadId());
     DestroyWindow(top_);
-
-    CloseHandle(holdAdds);
-    holdAdds = nullptr;
-    EXPECT_FALSE(addHeldTooLong);
-    EXPECT_NE(addThreadId, GetCurrentThreadId());
-    EXPECT_EQ(steps, (std::vector<std::string>{"created", "add", "delete", "destroyed"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"add", "created", "delete", "destroyed"}));
 }
 
 TEST_F(TrayIcon, AFailedAddIsTriedAgainOnTaskbarCreated) {

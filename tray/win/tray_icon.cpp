@@ -59,7 +59,7 @@ UnitObject* createTrayIconUnit(const CreateParams& p) {
 
     g.live.push_back(unit.get());
     hookTopLevelWindow(child);
-    unit->addInBackground();
+    unit->add();
     return unit.release(); // owned by its child window from now on
 }
 

@@ -11,7 +11,6 @@
 namespace qv::tray {
 
 BOOL(WINAPI* seams::shellNotifyIcon)(DWORD, PNOTIFYICONDATAA) = &Shell_NotifyIconA;
-bool seams::addOnThread = true;
 
 namespace {
 
@@ -41,31 +40,6 @@ TrayIconUnit::TrayIconUnit(const CreateParams& params, const NotifyLink& framewo
     if (!icon_.empty()) picture_ = iconFromIco(icon_.data(), icon_.size(), 16);
 }
 
-TrayIconUnit::~TrayIconUnit() {
-    finishAdd();
-}
-
-void TrayIconUnit::addInBackground() {
-    finishAdd();
-    if (seams::addOnThread) adding_ = CreateThread(nullptr, 0, &addThread, this, 0, nullptr);
-    if (!adding_) add(); // no thread to be had: here and now
-}
-
-DWORD WINAPI TrayIconUnit::addThread(void* unit) {
-    static_cast<TrayIconUnit*>(unit)->add();
-    return 0;
-}
-
-void TrayIconUnit::finishAdd() {
-    if (!adding_) return;
-    // No messages are handled meanwhile: this runs inside the program's end
-    // too, where a handled message could raise an event nobody can take.
-    // (The call the thread makes gives up on a process that does not answer.)
-    WaitForSingleObject(adding_, INFINITE);
-    CloseHandle(adding_);
-    adding_ = nullptr;
-}
-
 bool TrayIconUnit::add() {
     if (icon_.empty() || shown_ == 0) return false;
     nid_.hIcon = picture_.get();
@@ -81,12 +55,10 @@ bool TrayIconUnit::add() {
 }
 
 void TrayIconUnit::remove() {
-    finishAdd();
     if (shellNotify(NIM_DELETE, nid_)) added_ = false;
 }
 
 void TrayIconUnit::readd() {
-    finishAdd();
     added_ = false;
     add();
 }

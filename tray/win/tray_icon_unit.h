@@ -26,13 +26,9 @@ class TrayIconUnit final : public UnitObject {
     uint32_t unitId() const { return unitId_; }
     void setChild(HWND child) { child_ = child; }
 
-    ~TrayIconUnit() override;
-
-    // Puts the icon into the notification area (see add) on a thread of its
-    // own: the call waits for the process that keeps the notification area,
-    // which the window need not do. Whatever the unit asks of the area later
-    // waits for it first, so that the requests keep their order.
-    void addInBackground();
+    // Puts the icon into the notification area unless it has no icon bytes
+    // or is not to be shown. Answers whether the system took it.
+    bool add();
     // Takes the icon out of the area.
     void remove();
     // The taskbar was re-created: the icon is no longer there.
@@ -41,12 +37,6 @@ class TrayIconUnit final : public UnitObject {
     LRESULT onTrayIconMessage(LPARAM mouseMessage);
 
   private:
-    // Puts the icon into the notification area unless it has no icon bytes
-    // or is not to be shown. Answers whether the system took it.
-    bool add();
-    static DWORD WINAPI addThread(void* unit);
-    // Waits for a background add.
-    void finishAdd();
     void copyTip();
 
     const NotifyLink& framework_;
@@ -58,7 +48,6 @@ class TrayIconUnit final : public UnitObject {
     int32_t shown_;
     HWND child_ = nullptr;
     bool added_ = false;
-    HANDLE adding_ = nullptr; // the background add's thread, until finished
     NOTIFYICONDATAA nid_ = {};
 };
 
