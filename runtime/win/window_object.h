@@ -30,7 +30,6 @@ struct Entry {
 };
 
 struct Cache {
-    SRWLOCK lock = SRWLOCK_INIT;
     Entry entries[8];
     unsigned next = 0; // the entry a new pair takes
 };
@@ -50,7 +49,6 @@ inline Entry* find(HWND h, const char* name) {
 // Remembers h's property `name` as `value` (null: h has none).
 inline void remember(HWND h, const char* name, HANDLE value) {
     if (!h || !fits(name)) return;
-    AcquireSRWLockExclusive(&g_cache.lock);
     Entry* e = find(h, name);
     if (!e) {
         e = &g_cache.entries[g_cache.next];
@@ -59,7 +57,6 @@ inline void remember(HWND h, const char* name, HANDLE value) {
         std::strcpy(e->name, name);
     }
     e->value = value;
-    ReleaseSRWLockExclusive(&g_cache.lock);
 }
 
 } // namespace detail
@@ -84,15 +81,8 @@ namespace detail {
 inline HANDLE get(HWND h, const char* name, bool live) {
     if (!h) return nullptr;
     if (fits(name)) {
-        bool known = false;
-        HANDLE value = nullptr;
-        AcquireSRWLockShared(&g_cache.lock);
         if (const Entry* e = find(h, name)) {
-            known = true;
-            value = e->value;
-        }
-        ReleaseSRWLockShared(&g_cache.lock);
-        if (known) {
+            const HANDLE value = e->value;
             if (!value || live || IsWindow(h)) return value;
             remember(h, name, nullptr); // gone with its window
             return nullptr;
