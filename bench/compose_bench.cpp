@@ -306,6 +306,11 @@ bool skinData(const std::string& folder, std::vector<uint8_t>& data) {
     return false;
 }
 
+// The framework's notify routine, for the kit's units: nobody listens.
+intptr_t noFramework(int, intptr_t, intptr_t) {
+    return 0;
+}
+
 qv::CreateUnitFn kitCreate(uint32_t typeCode) {
     for (size_t i = 0; i < qv::kQvUiComponent.typeCount; ++i)
         if (qv::kQvUiComponent.types[i].typeCode == typeCode)
@@ -319,6 +324,9 @@ bool benchSkin(Floor& floor, int count, const char* assetsArg) {
     std::vector<uint8_t> data;
     if (!skinData(folder, data)) return false;
     std::printf("skin: property data %zu bytes, pictures from %s\n", data.size(), folder.c_str());
+    // The kit starts as the framework starts it, GDI+ with it.
+    qv::kQvUiComponent.notify(qv::component_code::Start, reinterpret_cast<intptr_t>(&noFramework),
+                              0);
     HWND host =
         makeHost(WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, "compose bench (skin)");
     if (!host) return false;
@@ -336,8 +344,8 @@ bool benchSkin(Floor& floor, int count, const char* assetsArg) {
     p.top = 0;
     p.width = 60;
     p.height = 60;
-    // The program pays this once while it starts: the first use of GDI+ and
-    // the picture decoders included.
+    // The program pays this once while it starts: the picture decoders' first use
+    // included.
     const double c0 = nowMs();
     qv::UnitObject* skin = create(p);
     const double createMs = nowMs() - c0;

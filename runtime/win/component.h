@@ -41,18 +41,6 @@ struct CreateParams {
 
 using CreateUnitFn = UnitObject* (*)(const CreateParams&);
 
-// A unit as stored, before its window exists: what a component may start
-// early on, on threads of its own, so that creating the unit later finds the
-// work done. The data is the template's own and stays valid.
-struct UnitPreview {
-    const uint8_t* data = nullptr; // the unit's property data
-    uint32_t size = 0;
-    int windowWidth = 0, windowHeight = 0; // its window's stored size
-};
-
-// Makes no window and raises nothing; the work may never be asked for.
-using PrepareUnitFn = void (*)(const UnitPreview&);
-
 enum class UnitKind { None, Menu, WindowOrControl };
 
 struct TypeDescription {
@@ -61,7 +49,6 @@ struct TypeDescription {
     bool frameworkHides; // the unit's own window stays hidden, no disabled flag taken
     bool hasPages;
     CreateUnitFn create;
-    PrepareUnitFn prepare = nullptr; // none: nothing to start early
 };
 
 struct Component {

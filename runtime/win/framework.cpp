@@ -21,19 +21,14 @@ State& st() {
     return s;
 }
 
-const TypeDescription* typeDescription(const Component* const* components, size_t count,
-                                       uint32_t typeCode) {
+const TypeDescription* typeDescription(uint32_t typeCode) {
     const uint32_t component = typeCode >> 16;
-    if (!components || component == 0 || component > count) return nullptr;
-    const Component* c = components[component - 1];
+    const State& s = st();
+    if (component == 0 || component > s.components.size()) return nullptr;
+    const Component* c = s.components[component - 1];
     for (size_t i = 0; c && i < c->typeCount; ++i)
         if (c->types[i].typeCode == typeCode) return &c->types[i];
     return nullptr;
-}
-
-const TypeDescription* typeDescription(uint32_t typeCode) {
-    const State& s = st();
-    return typeDescription(s.components.data(), s.components.size(), typeCode);
 }
 
 TypeKind Host::kindOf(uint32_t typeCode) {
@@ -279,20 +274,6 @@ void RunTimeInit(const ProgramHeader& header) {
     trace::mark("runtime start");
     if (!s.oleStarted && SUCCEEDED(OleInitialize(nullptr))) s.oleStarted = true;
     trace::mark("ole started");
-    // The template is read here, so that the components can begin on the
-    // first window's units while the framework goes on; whether it could be
-    // read is answered in its place below. (Not before OLE's start: that
-    // waits for the desktop, which work on other threads would otherwise
-    // each ask the system to make again.)
-    std::optional<std::vector<TemplateWindow>> windows;
-    if (header.templSize != 0) {
-        s.readingTemplate = true;
-        windows = readTemplate(header.templ, header.templSize);
-        s.readingTemplate = false;
-        trace::mark("template read");
-        if (windows && !windows->empty())
-            prepareUnits(windows->front(), header.components, header.componentCount);
-    }
     enterProgramFolder();
     fillGroups();
     s.hiddenOwner = createHiddenOwner();
@@ -303,6 +284,10 @@ void RunTimeInit(const ProgramHeader& header) {
             c->notify(component_code::Start, reinterpret_cast<intptr_t>(&NotifySystem), 0);
     trace::mark("components started");
     if (header.templSize == 0) return;
+    s.readingTemplate = true;
+    auto windows = readTemplate(header.templ, header.templSize);
+    s.readingTemplate = false;
+    trace::mark("template read");
     if (!windows) FatalRunTimeError(fatal_text::TemplateUnreadable, 0);
     s.windows = std::move(*windows);
     s.live.resize(s.windows.size());

@@ -61,12 +61,6 @@ State& st();
 
 // The type description of a unit type code among the started components, or nullptr.
 const TypeDescription* typeDescription(uint32_t typeCode);
-// The same among the given components.
-const TypeDescription* typeDescription(const Component* const* components, size_t count,
-                                       uint32_t typeCode);
-// Shows each unit of the window whose component can start early on it to
-// that component.
-void prepareUnits(const TemplateWindow& tw, const Component* const* components, size_t count);
 // The position of a loaded window, or -1.
 int windowIndex(uint32_t windowId);
 // The window unit's object of the loaded window at `index`, while it exists.

@@ -59,28 +59,6 @@ CreateParams unitParams(const TemplateWindow& tw, const UnitRecord& u, const Typ
     return p;
 }
 
-} // namespace
-
-void detail::prepareUnits(const TemplateWindow& tw, const Component* const* components,
-                          size_t count) {
-    if (tw.units.empty()) return;
-    const UnitRecord& own = tw.units[0];
-    for (size_t pos = 1; pos < tw.units.size(); ++pos) {
-        const UnitRecord& u = tw.units[pos];
-        if (u.isMenu) continue;
-        const TypeDescription* td = typeDescription(components, count, u.typeCode);
-        if (!td || !td->prepare) continue;
-        UnitPreview p;
-        p.data = reinterpret_cast<const uint8_t*>(u.properties.data());
-        p.size = static_cast<uint32_t>(u.properties.size());
-        p.windowWidth = own.width;
-        p.windowHeight = own.height;
-        td->prepare(p);
-    }
-}
-
-namespace {
-
 // Creates every unit in creation order into the window's object slots; the
 // window's own unit takes the menu bar. On failure what was made is undone
 // (the window's destruction takes its units and menu bar) and 0 comes back.

@@ -104,23 +104,8 @@ inline LRESULT CALLBACK probeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProcA(h, m, w, l);
 }
 inline bool g_failProbe = false; // the probe's units cannot be made
-inline bool g_probeStarted = false;
-inline std::vector<const uint8_t*> g_createdData; // what each create was given
-
-// What the probe's units were shown before creation.
-struct Previewed {
-    const uint8_t* data;
-    uint32_t size;
-    int windowWidth, windowHeight;
-    bool componentStarted; // the probe had heard the start by then
-};
-inline std::vector<Previewed> g_previewed;
-inline void prepareProbe(const qv::UnitPreview& u) {
-    g_previewed.push_back({u.data, u.size, u.windowWidth, u.windowHeight, g_probeStarted});
-}
 
 inline qv::UnitObject* createProbe(const qv::CreateParams& p) {
-    g_createdData.push_back(p.data);
     if (g_failProbe) return nullptr;
     auto* o = new Probe;
     o->h = CreateWindowExA(0, testWindowClass("QvTestProbe", probeProc), "", WS_CHILD | p.style,
@@ -133,14 +118,13 @@ inline qv::UnitObject* createProbe(const qv::CreateParams& p) {
 inline constexpr uint32_t kShownProbe = 0x20002; // a type whose window the framework shows
 inline const qv::TypeDescription kProbeTypes[] = {
     // In place of the kit's two types, whose windows the framework leaves hidden.
-    {qv::type::WindowEx, qv::UnitKind::WindowOrControl, true, false, createProbe, prepareProbe},
+    {qv::type::WindowEx, qv::UnitKind::WindowOrControl, true, false, createProbe},
     {qv::type::BrowseboxEx, qv::UnitKind::WindowOrControl, true, false, createProbe},
     {kShownProbe, qv::UnitKind::WindowOrControl, false, false, createProbe},
 };
 // Notes each notification, on stderr too: a death test sees only that.
 inline bool g_raiseOnEnd = false; // the probe's end raises the window's Activated
 inline intptr_t probeNotify(int code, intptr_t, intptr_t) {
-    if (code == qv::component_code::Start) g_probeStarted = true;
     if (code == qv::component_code::End && g_raiseOnEnd) {
         qv::EventRecord r{};
         r.windowId = kWin;
@@ -239,7 +223,6 @@ inline std::vector<uint8_t> testTemplate(std::vector<qv::Binding> bindings,
         c.typeCode = id == 0x16010009 ? qv::type::BrowseboxEx : qv::type::WindowEx;
         c.width = c.height = 10;
         c.flags = 1; // visible, but the framework leaves these types hidden
-        c.properties = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
         w.units.push_back(c);
     }
     w.units.insert(w.units.end(), g_extraUnits.begin(), g_extraUnits.end());
@@ -274,9 +257,6 @@ struct Framework : ::testing::Test {
         g_template = testTemplate(std::move(bindings), props);
         h = header();
         qv::seams::fatal = [](std::string_view m, int32_t) { throw FatalError(std::string(m)); };
-        g_probeStarted = false;
-        g_previewed.clear();
-        g_createdData.clear();
         qv::RunTimeInit(h);
         g_log.clear();
     }

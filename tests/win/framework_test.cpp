@@ -194,30 +194,15 @@ TEST_F(Framework, AnUnreadableTemplateIsFatal) {
     g_template.resize(g_template.size() - 1);
     h = header();
     qv::seams::fatal = [](std::string_view m, int32_t) { throw FatalError(std::string(m)); };
+    g_log.clear();
     try {
         qv::RunTimeInit(h);
         FAIL() << "no fatal error";
     } catch (const FatalError& e) {
         EXPECT_STREQ(e.what(), "运行时出错!\r\n\r\n错误信息：载入窗口模板数据段出错!\r\n");
     }
-}
-
-TEST_F(Framework, TheFirstWindowsUnitsAreShownToTheirComponentsBeforeTheyStart) {
-    start();
-    // The two units of the one type that prepares, before the components' start.
-    ASSERT_EQ(g_previewed.size(), 2u);
-    EXPECT_NE(g_previewed[0].data, g_previewed[1].data);
-    for (const Previewed& p : g_previewed) {
-        EXPECT_EQ(p.size, 2u);
-        EXPECT_EQ(p.windowWidth, 502);
-        EXPECT_EQ(p.windowHeight, 611);
-        EXPECT_FALSE(p.componentStarted);
-    }
-    // Creation hands each of them the same data.
-    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
-    for (const Previewed& p : g_previewed)
-        EXPECT_NE(std::find(g_createdData.begin(), g_createdData.end(), p.data),
-                  g_createdData.end());
+    // The template is read last: the components had started.
+    EXPECT_EQ(g_log, (std::vector<std::string>{"component start window=0"}));
 }
 
 TEST_F(Framework, TheHiddenOwnerIsAnInvisibleToolWindow) {

@@ -1,6 +1,5 @@
-// Decoding with GDI+ and the skin's pictures made on worker threads: the
-// same pixels as GDI+'s own conversion and as the same steps done one after
-// the other on the test's thread.
+// Decoding with GDI+ (the same pixels as GDI+'s own conversion) and the
+// session's life.
 #include <objidl.h>
 
 #include <gdiplus.h>
@@ -9,7 +8,6 @@
 
 #include "tests/win/windowex_skin_fixture.h"
 #include "uikit/win/pictures.h"
-#include "uikit/win/windowex_skin_pictures.h"
 
 using namespace skin_test;
 namespace gp = Gdiplus::DllExports;
@@ -59,9 +57,16 @@ std::vector<uint32_t> convertedByGdiplus(const std::string& file, int& w, int& h
     return out;
 }
 
+// GDI+ runs for each test, as it does from the kit's start to its end.
+class PicturesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(qv::ui::startGdiplus()); }
+    void TearDown() override { qv::ui::endGdiplus(); }
+};
+
 } // namespace
 
-TEST(PicturesTest, DecodedPixelsAreThoseOfGdiplusOwnConversion) {
+TEST_F(PicturesTest, DecodedPixelsAreThoseOfGdiplusOwnConversion) {
     for (const std::string* file : {&assets().background, &assets().logo, &assets().close[1]}) {
         ASSERT_FALSE(file->empty());
         const std::unique_ptr<qv::ui::Picture> picture = qv::ui::decodePicture(*file);
@@ -74,44 +79,9 @@ TEST(PicturesTest, DecodedPixelsAreThoseOfGdiplusOwnConversion) {
     }
 }
 
-TEST(PicturesTest, TheLoaderMakesWhatTheStepsMakeOneAfterTheOther) {
-    qv::ui::SkinPictureSources sources;
-    sources.backPicture = assets().background;
-    sources.logo = assets().logo;
-    sources.captionMaterial = std::string(view(programMaterial()));
-    sources.titleText = "岚舟匣Quelvar 随机密码生成器";
-    sources.width = kW;
-    sources.height = kH;
-    sources.outerBorder = 0x96808080;
-    sources.innerBorder = 0x8CFFFFFF;
-    qv::ui::SkinPictures made = qv::ui::SkinPictureLoader(sources).take();
-
-    const std::unique_ptr<qv::ui::Picture> photo = qv::ui::decodePicture(sources.backPicture);
-    ASSERT_TRUE(photo);
-    EXPECT_EQ(made.average, qv::ui::averageColour(*photo));
-    const qv::PixelBuffer background =
-        qv::ui::prepareBackground(qv::ui::photoOverAverage(sources.backPicture, kW, kH), kW, kH,
-                                  sources.outerBorder, sources.innerBorder);
-    EXPECT_TRUE(made.background.pixels == background.pixels);
-
-    const qv::ui::RenderedText title =
-        qv::ui::renderText(sources.titleText, 0, qv::ui::defaultTextStyle());
-    ASSERT_TRUE(title.picture && made.title.picture);
-    EXPECT_EQ(made.title.width, title.width);
-    EXPECT_EQ(made.title.height, title.height);
-    EXPECT_TRUE(pixelsOf(*made.title.picture) == pixelsOf(*title.picture));
-
-    const std::unique_ptr<qv::ui::Picture> logo = qv::ui::decodePicture(sources.logo);
-    ASSERT_TRUE(logo && made.logo);
-    EXPECT_TRUE(pixelsOf(*made.logo) == pixelsOf(*qv::ui::scaledPicture(*logo, 16, 16)));
-
-    ASSERT_TRUE(made.buttons);
-    EXPECT_EQ(made.buttons->strip().buttons().size(), 2u);
-}
-
 // What the steps make one after the other: the photo decoded into a copy of
 // its own, its average, and the copy drawn over that colour.
-TEST(PicturesTest, APhotoOverItsAverageIsWhatTheStepsMake) {
+TEST_F(PicturesTest, APhotoOverItsAverageIsWhatTheStepsMake) {
     const struct {
         const char* what;
         std::string file;
@@ -139,10 +109,10 @@ TEST(PicturesTest, APhotoOverItsAverageIsWhatTheStepsMake) {
     EXPECT_FALSE(qv::ui::photoOverAverage(assets().background, 0, kH).pixels);
 }
 
-TEST(PicturesTest, TheGdiplusSessionEndsWhenItsLastPictureGoes) {
-    ASSERT_TRUE(qv::ui::gdiplusReady());
+TEST_F(PicturesTest, TheGdiplusSessionEndsWhenItsLastPictureGoes) {
     std::unique_ptr<qv::ui::Picture> picture = qv::ui::Picture::blank(4, 4);
     ASSERT_TRUE(picture);
+    ASSERT_TRUE(qv::ui::defaultTextStyle().font);
     qv::ui::endGdiplus();
     EXPECT_TRUE(qv::ui::gdiplusRunning()); // the picture still needs it
     qv::PixelBuffer buffer;
@@ -155,9 +125,15 @@ TEST(PicturesTest, TheGdiplusSessionEndsWhenItsLastPictureGoes) {
     }
     EXPECT_FALSE(qv::ui::gdiplusRunning());
 
-    // The next use starts a new session, with a default style of its own.
+    // Ended, it makes nothing: no picture, no style, no text.
+    EXPECT_FALSE(qv::ui::decodePicture(assets().logo));
+    EXPECT_FALSE(qv::ui::Picture::blank(4, 4));
+    EXPECT_FALSE(qv::ui::defaultTextStyle().font);
+    EXPECT_FALSE(qv::ui::gdiplusRunning());
+
+    // Started again, with a default style of its own.
+    ASSERT_TRUE(qv::ui::startGdiplus());
     const qv::ui::RenderedText text = qv::ui::renderText("Quelvar", 0, qv::ui::defaultTextStyle());
-    EXPECT_TRUE(qv::ui::gdiplusRunning());
     ASSERT_TRUE(text.picture);
     EXPECT_GT(text.width, 10.0f);
     EXPECT_TRUE(qv::ui::decodePicture(assets().logo));

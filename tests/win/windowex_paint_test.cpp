@@ -249,29 +249,3 @@ TEST_F(WindowExPaintTest, ARestoredWindowShowsTheSamePixels) {
             after.push_back(at(x, y));
     EXPECT_TRUE(after == before);
 }
-
-// Pictures begun before the skin, on the window's stored size or on one the
-// window did not get, paint what pictures made at the skin's creation paint.
-TEST_F(SkinFixture, PicturesBegunAheadPaintWhatTheSkinWouldHaveMade) {
-    const std::vector<uint8_t> data = skinData();
-    auto painted = [this] {
-        scene->compose();
-        const qv::ui::Surface& b = scene->backBuffer();
-        return std::vector<uint32_t>(b.pixels(), b.pixels() + size_t(b.width()) * b.height());
-    };
-    createSkin(data);
-    const std::vector<uint32_t> expected = painted();
-    ASSERT_EQ(expected.size(), size_t(kW) * kH);
-
-    for (const auto& [w, h] : {std::pair{kW, kH}, std::pair{300, 200}}) {
-        DestroyWindow(host);
-        host = makeHost();
-        ASSERT_TRUE(host);
-        qv::ui::prepareSkinPictures(data.data(), static_cast<uint32_t>(data.size()), w, h);
-        createSkin(data);
-        EXPECT_FALSE(
-            qv::ui::takePreparedSkinPictures(data.data(), static_cast<uint32_t>(data.size())))
-            << "taken by the skin, " << w << " x " << h;
-        EXPECT_TRUE(painted() == expected) << w << " x " << h;
-    }
-}

@@ -26,12 +26,6 @@ class CaptionButtons {
     CaptionButtons(const CaptionButtons&) = delete;
     CaptionButtons& operator=(const CaptionButtons&) = delete;
 
-    // Who hears of the drawing's changes from now on.
-    void setOwner(ChangedFn changed, void* owner) {
-        changed_ = changed;
-        owner_ = owner;
-    }
-
     CaptionStrip& strip() { return strip_; }
     const CaptionStrip& strip() const { return strip_; }
     // Strictly inside the strip's rectangle (the strip's pointer zone).

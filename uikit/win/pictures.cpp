@@ -24,27 +24,13 @@ using Gdiplus::Ok;
 namespace {
 
 // Decoded pictures by ContentKey, for as long as an item holds them (a
-// handful per process: a list does), under a lock: pictures are loaded on
-// worker threads too.
+// handful per process: a list does).
 std::vector<std::pair<uint32_t, std::weak_ptr<const Picture>>>& sharedPictures() {
     static std::vector<std::pair<uint32_t, std::weak_ptr<const Picture>>> pictures;
     return pictures;
 }
-SRWLOCK g_sharedLock = SRWLOCK_INIT;
 
-// Holds a lock for as long as it lives.
-class Exclusive {
-  public:
-    explicit Exclusive(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
-    ~Exclusive() { ReleaseSRWLockExclusive(&lock_); }
-    Exclusive(const Exclusive&) = delete;
-    Exclusive& operator=(const Exclusive&) = delete;
-
-  private:
-    SRWLOCK& lock_;
-};
-
-SharedPicture findLocked(uint32_t key) {
+SharedPicture findKnown(uint32_t key) {
     auto& pictures = sharedPictures();
     std::erase_if(pictures, [](const auto& p) { return p.second.expired(); });
     for (const auto& [known, picture] : pictures)
@@ -132,7 +118,6 @@ namespace {
 // Plain data only: nothing of it is destroyed at the process's exit, when
 // GDI+ may be gone already.
 struct Session {
-    SRWLOCK lock = SRWLOCK_INIT;
     ULONG_PTR token = 0;
     bool running = false;
     bool ending = false; // ends when the last user goes
@@ -142,12 +127,7 @@ struct Session {
 };
 Session g_session;
 
-struct SessionLock : Exclusive {
-    SessionLock() : Exclusive(g_session.lock) {}
-};
-
-// With the lock held.
-void shutDownLocked() {
+void shutDown() {
     if (g_session.style.font) gp::GdipDeleteFont(g_session.style.font);
     g_session.style = TextStyle{};
     g_session.styleMade = false;
@@ -157,22 +137,19 @@ void shutDownLocked() {
 }
 
 void addUser() {
-    SessionLock lock;
     ++g_session.users;
 }
 
 void dropUser() {
-    SessionLock lock;
-    if (--g_session.users == 0 && g_session.ending) shutDownLocked();
+    if (--g_session.users == 0 && g_session.ending) shutDown();
 }
 
 TextStyle makeDefaultStyle();
-SRWLOCK g_styleLock = SRWLOCK_INIT;
 
 } // namespace
 
-bool gdiplusReady() {
-    SessionLock lock;
+bool startGdiplus() {
+    g_session.ending = false;
     if (!g_session.running) {
         Gdiplus::GdiplusStartupInput input;
         g_session.running = Gdiplus::GdiplusStartup(&g_session.token, &input, nullptr) == Ok;
@@ -181,32 +158,20 @@ bool gdiplusReady() {
 }
 
 void endGdiplus() {
-    SessionLock lock;
     if (!g_session.running) return;
     g_session.ending = true;
-    if (g_session.users == 0) shutDownLocked();
+    if (g_session.users == 0) shutDown();
 }
 
 bool gdiplusRunning() {
-    SessionLock lock;
     return g_session.running;
 }
 
 const TextStyle& defaultTextStyle() {
     static const TextStyle none;
-    if (!gdiplusReady()) return none;
-    // Made once, under a lock of its own: finding the font takes a while, and
-    // pictures may be decoded meanwhile.
-    Exclusive making(g_styleLock);
-    bool made = false;
-    {
-        SessionLock lock;
-        made = g_session.styleMade;
-    }
-    if (!made) {
-        const TextStyle style = makeDefaultStyle();
-        SessionLock lock;
-        g_session.style = style;
+    if (!g_session.running) return none;
+    if (!g_session.styleMade) {
+        g_session.style = makeDefaultStyle();
         g_session.styleMade = true;
     }
     return g_session.style;
@@ -225,7 +190,7 @@ Picture::~Picture() {
 }
 
 std::unique_ptr<Picture> Picture::blank(int width, int height) {
-    if (width <= 0 || height <= 0 || !gdiplusReady()) return nullptr;
+    if (width <= 0 || height <= 0 || !g_session.running) return nullptr;
     Gdiplus::GpBitmap* bitmap = nullptr;
     if (gp::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppPARGB, nullptr, &bitmap) !=
             Ok ||
@@ -274,7 +239,7 @@ Gdiplus::GpBitmap* opaqueCopy(Gdiplus::GpBitmap* decoded, int w, int h) {
 class Decoded {
   public:
     explicit Decoded(std::string_view file) {
-        if (file.empty() || file.size() > 0x7FFFFFFF || !gdiplusReady()) return;
+        if (file.empty() || file.size() > 0x7FFFFFFF || !g_session.running) return;
         stream_ = streamOf(file);
         if (!stream_) return;
         UINT w = 0, h = 0;
@@ -375,16 +340,14 @@ PhotoOverAverage photoOverAverage(std::string_view file, int w, int h) {
 
 SharedPicture loadSharedPicture(std::string_view file) {
     const uint32_t key = contentKey(file);
-    Exclusive lock(g_sharedLock); // held while decoding: one decode per key
-    if (SharedPicture known = findLocked(key)) return known;
+    if (SharedPicture known = findKnown(key)) return known;
     SharedPicture picture = decodePicture(file);
     if (picture) sharedPictures().emplace_back(key, picture);
     return picture;
 }
 
 SharedPicture findSharedPicture(uint32_t key) {
-    Exclusive lock(g_sharedLock);
-    return findLocked(key);
+    return findKnown(key);
 }
 
 uint32_t averageColour(const Picture& picture) {
@@ -525,7 +488,7 @@ Canvas::Canvas(PixelBuffer& buffer) {
 }
 
 void Canvas::wrap(uint32_t* pixels, int width, int height) {
-    if (!gdiplusReady()) return;
+    if (!g_session.running) return;
     addUser();
     counted_ = true;
     if (gp::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,

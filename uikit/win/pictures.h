@@ -22,13 +22,13 @@ class GpGraphics;
 
 namespace qv::ui {
 
-// The process's GDI+ session. The first use starts it (false when GDI+
-// cannot start); endGdiplus(), which the kit calls at its end, ends it as
-// soon as no picture or canvas of it is left, together with the default text
-// style's font. A use after the end starts a new session. Safe on any thread.
-bool gdiplusReady();
+// The process's GDI+ session, from the kit's start to its end. The kit's
+// start calls startGdiplus() (false when GDI+ cannot start; a second call
+// keeps the session running); its end calls endGdiplus(), which shuts GDI+
+// down, with the default text style's font, once no picture or canvas is
+// left. Pictures, canvases and text are made only while a session runs.
+bool startGdiplus();
 void endGdiplus();
-// Whether a session is running (for tests).
 bool gdiplusRunning();
 
 // A bitmap of GDI+ in premultiplied ARGB with memory of its own.

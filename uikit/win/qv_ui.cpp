@@ -16,17 +16,16 @@ NotifyLink g_framework;
 
 intptr_t componentNotify(int code, intptr_t first, intptr_t) {
     g_framework.onComponentCode(code, first);
-    if (code == component_code::End) {
-        ui::dropPreparedSkinPictures();
-        ui::endGdiplus();
-    }
+    // GDI+ from the kit's start to its end: it decodes and draws the skin's pictures.
+    if (code == component_code::Start) ui::startGdiplus();
+    if (code == component_code::End) ui::endGdiplus();
     return 0;
 }
 
 // The kit's unit types.
 const TypeDescription kTypes[] = {
     {type::WindowEx, UnitKind::WindowOrControl, /*frameworkHides=*/true, /*hasPages=*/false,
-     &ui::WindowExSkin::create, &ui::WindowExSkin::prepare},
+     &ui::WindowExSkin::create},
     {type::BrowseboxEx, UnitKind::WindowOrControl, /*frameworkHides=*/true, /*hasPages=*/false,
      &ui::Browsebox::create},
 };

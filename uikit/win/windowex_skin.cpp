@@ -12,6 +12,7 @@
 #include "uikit/format/drag_mode.h"
 #include "uikit/win/ime_char.h"
 #include "uikit/win/qv_ui.h"
+#include "uikit/win/windowex_skin_pictures.h"
 
 namespace qv::ui {
 
@@ -19,6 +20,7 @@ namespace {
 
 // The visual-styles frame's request to draw the caption.
 constexpr UINT kThemedCaptionMessage = 0x00AE;
+constexpr int kLogoSize = 16;
 
 } // namespace
 
@@ -29,10 +31,6 @@ SkinLayout roundedFrameLayout(bool showLogo) {
 }
 
 // ---- creation -----------------------------------------------------------------
-
-void WindowExSkin::prepare(const UnitPreview& unit) {
-    prepareSkinPictures(unit.data, unit.size, unit.windowWidth, unit.windowHeight);
-}
 
 UnitObject* WindowExSkin::create(const CreateParams& params) {
     if (!params.parent || !IsWindow(params.parent)) return nullptr;
@@ -59,19 +57,10 @@ void WindowExSkin::start(const CreateParams& params) {
     props_ = readWindowExProperties(data);
     layout_ = roundedFrameLayout(props_.showLogo != 0);
     titleText_ = std::string(props_.titleText);
-
-    // The pictures are made on worker threads, for the window's size (the
-    // client area becomes the whole window), while the other units are
-    // created; or they were begun from this same data before the window was.
     photoFile_ = std::string(props_.backPicture);
     trace::mark("skin start");
-    loader_ = takePreparedSkinPictures(params.data, params.size);
-    if (!loader_) {
-        RECT window = {};
-        GetWindowRect(host_, &window);
-        loader_ = std::make_unique<SkinPictureLoader>(
-            skinPictureSources(props_, window.right - window.left, window.bottom - window.top));
-    }
+    makePictures(props_);
+    trace::mark("skin pictures made");
 
     // What was read from the data stays with the caller: keep no views of it.
     props_.frameSkin = props_.backPicture = props_.captionButtonMaterial = {};
@@ -86,23 +75,25 @@ void WindowExSkin::start(const CreateParams& params) {
     if (props_.elementDisabled) EnableWindow(host_, FALSE);
 }
 
-void WindowExSkin::settle() {
-    if (!loader_) return;
-    SkinPictures made = loader_->take();
-    loader_.reset();
-    average_ = made.average;
-    logo_ = std::move(made.logo);
-    title_ = std::move(made.title);
-    buttons_ = std::move(made.buttons);
-    if (buttons_)
-        buttons_->setOwner([](void* skin) { static_cast<WindowExSkin*>(skin)->repaint(); }, this);
-    // Made for the window's size: kept whatever comes first, the surface of
-    // that size or a reader of the pictures.
-    base_ = std::move(made.background);
-    if (prepared_) { // a surface came meanwhile
-        prepareSurface();
-        trace::mark("skin painted");
-    }
+// The photo with its average colour and the background, made for the
+// window's size (the client area becomes the whole window); the title, the
+// logo and the caption buttons.
+void WindowExSkin::makePictures(const WindowExProperties& props) {
+    RECT window = {};
+    GetWindowRect(host_, &window);
+    const int w = window.right - window.left, h = window.bottom - window.top;
+    PhotoOverAverage photo = photoOverAverage(photoFile_, w, h);
+    average_ = photo.average;
+    base_ =
+        prepareBackground(std::move(photo), w, h, props.outerBorderColor, props.innerBorderColor);
+    title_ = renderText(titleText_, static_cast<COLORREF>(props.titleColor & 0xFFFFFF),
+                        defaultTextStyle());
+    if (std::unique_ptr<Picture> logo = decodePicture(props.logo))
+        logo_ = scaledPicture(*logo, kLogoSize, kLogoSize);
+    buttons_ = std::make_unique<CaptionButtons>(
+        props.captionButtonMaterial, props.captionFadeInterval,
+        [](void* skin) { static_cast<WindowExSkin*>(skin)->repaint(); }, this);
+    if (buttons_->strip().buttons().empty()) buttons_.reset();
 }
 
 void WindowExSkin::becomeRoot() {
@@ -129,7 +120,6 @@ void WindowExSkin::becomeRoot() {
 
 // The strip's place and the background for the surface's size, then a repaint.
 void WindowExSkin::prepareSurface() {
-    if (loader_) return; // prepared when the pictures are taken
     if (buttons_) buttons_->strip().layout(width(), layout_.stripRightInset, layout_.stripTopInset);
     if (!base_ || base_.width != width() || base_.height != height()) // once per size
         prepareBackgroundOnce();
@@ -164,14 +154,12 @@ void WindowExSkin::repaint() {
     redraw();
 }
 
-int WindowExSkin::titleTop() {
-    settle();
+int WindowExSkin::titleTop() const {
     const float th = title_.height;
     return th <= 16 ? layout_.topInset + static_cast<int>((16 - th) / 2) : layout_.topInset;
 }
 
-int WindowExSkin::logoTop() {
-    settle();
+int WindowExSkin::logoTop() const {
     const float th = title_.height;
     return th <= 16 ? layout_.topInset : layout_.topInset + static_cast<int>((th - 16) / 2);
 }
@@ -211,16 +199,6 @@ void WindowExSkin::resized(WPARAM kind, int w, int h) {
 
 bool WindowExSkin::hostMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     if (!framed_) return false;
-    switch (msg) {
-    case msg::UnitsCreated: // every unit is there: the window is shown next
-    case WM_SHOWWINDOW:
-    case WM_PAINT:
-    case WM_TIMER: // the scene's composition
-        settle();
-        break;
-    default:
-        break;
-    }
     switch (msg) {
     case WM_NCCALCSIZE:
         if (!wp) return false;
@@ -317,7 +295,6 @@ bool WindowExSkin::pressDrags(int x, int y) const {
 }
 
 bool WindowExSkin::mouse(const MouseInput& in) {
-    settle();
     const int x = in.at.x, y = in.at.y; // the root's coordinates are the client's
     const bool strip = stripActive();
     const auto onStrip = [&](PointerButton b,
@@ -389,7 +366,6 @@ void WindowExSkin::carryOut(const CaptionOutput& out) {
 void WindowExSkin::leftScene() {
     if (dying_) return;
     inScene_ = false;
-    loader_.reset();  // its threads end first
     buttons_.reset(); // its fade timer stops
     base_ = {};
     photoFile_ = {};

@@ -20,7 +20,6 @@
 #include "uikit/win/caption_buttons.h"
 #include "uikit/win/pictures.h"
 #include "uikit/win/scene.h"
-#include "uikit/win/windowex_skin_pictures.h"
 
 namespace qv::ui {
 
@@ -44,30 +43,19 @@ class WindowExSkin final : public UnitObject, public RootElement {
 
     // The kit's create operation for the type.
     static UnitObject* create(const CreateParams& params);
-    // Begins the pictures of a skin of this data, on its window's stored size.
-    static void prepare(const UnitPreview& unit);
 
     HWND hwnd() const override { return hwnd_; }
     HWND host() const { return host_; }
     const WindowExProperties& properties() const { return props_; }
     const SkinLayout& layout() const { return layout_; }
     // The photo's average colour, 0x00RRGGBB.
-    uint32_t averageColour() {
-        settle();
-        return average_;
-    }
+    uint32_t averageColour() const { return average_; }
     // Where the title's and the logo's tops are, from the title's measured height.
-    int titleTop();
-    int logoTop();
-    const RenderedText& title() {
-        settle();
-        return title_;
-    }
+    int titleTop() const;
+    int logoTop() const;
+    const RenderedText& title() const { return title_; }
     // The caption buttons, or null when the material gave none.
-    const CaptionButtons* captionButtons() {
-        settle();
-        return buttons_.get();
-    }
+    const CaptionButtons* captionButtons() const { return buttons_.get(); }
     // The content area, right and bottom excluded.
     RECT contentArea() const;
 
@@ -75,11 +63,8 @@ class WindowExSkin final : public UnitObject, public RootElement {
     WindowExSkin(HWND hwnd, const CreateParams& params);
     ~WindowExSkin() override;
     void start(const CreateParams& params);
+    void makePictures(const WindowExProperties& props);
     void becomeRoot();
-    // Takes the pictures from the loader once it is done, and prepares a
-    // surface that came meanwhile. Everything that shows or reads the
-    // pictures calls it first.
-    void settle();
     void prepareSurface();
     void prepareBackgroundOnce();
     void repaint();
@@ -111,7 +96,6 @@ class WindowExSkin final : public UnitObject, public RootElement {
     WindowExProperties props_;
     std::string titleText_; // props_ keeps no views past creation
     SkinLayout layout_;
-    std::unique_ptr<SkinPictureLoader> loader_; // until the pictures are taken
     // The photo as stored, decoded again only for a new size: the prepared
     // background is all a repaint needs, and half the memory of the picture.
     std::string photoFile_;
