@@ -1,5 +1,5 @@
-// Decoding with GDI+ (the same pixels as GDI+'s own conversion) and the
-// session's life.
+// Decoding with GDI+ (the same pixels as GDI+'s own conversion), the
+// session's life, and texts rendered on one line within a size.
 #include <objidl.h>
 
 #include <gdiplus.h>
@@ -133,8 +133,53 @@ TEST_F(PicturesTest, TheGdiplusSessionEndsWhenItsLastPictureGoes) {
 
     // Started again, with a default style of its own.
     ASSERT_TRUE(qv::ui::startGdiplus());
-    const qv::ui::RenderedText text = qv::ui::renderText("Quelvar", 0, qv::ui::defaultTextStyle());
+    const qv::ui::RenderedText text =
+        qv::ui::renderText("Quelvar", 0, qv::ui::defaultTextStyle(), kW, 30);
     ASSERT_TRUE(text.picture);
     EXPECT_GT(text.width, 10.0f);
     EXPECT_TRUE(qv::ui::decodePicture(assets().logo));
+}
+
+// A text shows on one line whatever line breaks it holds, and its bitmap is
+// cut to the size it is given, however long or tall the text measures.
+TEST_F(PicturesTest, TextIsRenderedOnOneLineWithinTheGivenSize) {
+    const qv::ui::TextStyle& style = qv::ui::defaultTextStyle();
+    ASSERT_TRUE(style.font);
+    const qv::ui::RenderedText plain = qv::ui::renderText("Quel var", 0, style, kW, 30);
+    ASSERT_TRUE(plain.picture);
+    EXPECT_LT(plain.height, 30.0f);
+
+    std::string manyBreaks;
+    for (int i = 0; i < 20000; ++i)
+        manyBreaks += "x\r\n";
+    std::string longText(20000, 'W');
+    const struct {
+        const char* what;
+        std::string text;
+        bool cutWide;
+    } cases[] = {
+        {"CR LF", "Quel\r\nvar", false},
+        {"LF", "Quel\nvar", false},
+        {"CR", "Quel\rvar", false},
+        {"20,000 line breaks", manyBreaks, true},
+        {"20,000 characters", longText, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qv::ui::RenderedText t = qv::ui::renderText(c.text, 0, style, kW, 30);
+        ASSERT_TRUE(t.picture);
+        EXPECT_EQ(t.height, plain.height); // one line
+        EXPECT_LE(t.picture->width(), kW);
+        EXPECT_LE(t.picture->height(), 30);
+        if (c.cutWide) {
+            EXPECT_GT(t.width, static_cast<float>(kW)); // measured whole
+            EXPECT_EQ(t.picture->width(), kW);          // made only as wide as allowed
+        } else {
+            EXPECT_EQ(t.width, plain.width); // the break is one space wide
+        }
+    }
+    // A box too small for the text's height cuts it too.
+    const qv::ui::RenderedText low = qv::ui::renderText("Quelvar", 0, style, kW, 5);
+    ASSERT_TRUE(low.picture);
+    EXPECT_EQ(low.picture->height(), 5);
 }

@@ -397,11 +397,29 @@ TextStyle makeDefaultStyle() {
 
 } // namespace
 
-RenderedText renderText(std::string_view text, COLORREF colour, const TextStyle& style) {
+namespace {
+
+// The text on one line: a line break (CR, LF or the pair) shows as a space.
+std::wstring oneLine(std::wstring text) {
+    size_t to = 0;
+    for (size_t from = 0; from < text.size(); ++from) {
+        const wchar_t c = text[from];
+        if (c == L'\r' && from + 1 < text.size() && text[from + 1] == L'\n') continue;
+        text[to++] = c == L'\r' || c == L'\n' ? L' ' : c;
+    }
+    text.resize(to);
+    return text;
+}
+
+} // namespace
+
+RenderedText renderText(std::string_view text, COLORREF colour, const TextStyle& style,
+                        int maxWidth, int maxHeight) {
     RenderedText out;
-    const std::wstring wide = wideFromGbk(text);
+    const std::wstring wide = oneLine(wideFromGbk(text));
     StringFormat format;
-    if (wide.empty() || !style.font || !format.format) return out;
+    if (wide.empty() || !style.font || !format.format || maxWidth <= 0 || maxHeight <= 0)
+        return out;
     const INT length = static_cast<INT>(wide.size());
 
     std::unique_ptr<Picture> probe = Picture::blank(1, 1);
@@ -417,9 +435,13 @@ RenderedText renderText(std::string_view text, COLORREF colour, const TextStyle&
         out.width = bounds.Width;
         out.height = bounds.Height;
     }
-    if (!(out.width > 0 && out.height > 0 && out.width < 30000 && out.height < 30000)) return out;
-    const int w = static_cast<int>(out.width + 3), h = static_cast<int>(out.height + 3);
-    const Gdiplus::RectF box(1, 0, static_cast<float>(w - 1), static_cast<float>(h));
+    if (!(out.width > 0 && out.height > 0 && std::isfinite(out.width) && std::isfinite(out.height)))
+        return out;
+    // The whole text's box; the bitmap holds what of it fits.
+    const float boxWidth = std::floor(out.width + 3), boxHeight = std::floor(out.height + 3);
+    const int w = static_cast<int>(std::min(boxWidth, static_cast<float>(maxWidth)));
+    const int h = static_cast<int>(std::min(boxHeight, static_cast<float>(maxHeight)));
+    const Gdiplus::RectF box(1, 0, boxWidth - 1, boxHeight);
 
     // The glyphs' coverage, for the halo.
     std::vector<int> mask(static_cast<size_t>(w) * h, 0);

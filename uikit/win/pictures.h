@@ -103,16 +103,18 @@ struct TextStyle {
 // alpha 235 with blur factor 4.
 const TextStyle& defaultTextStyle();
 
-// A text rendered once: one line, no wrapping, trailing spaces measured,
-// left-aligned and centred vertically, into a premultiplied bitmap of
-// trunc(width + 3) x trunc(height + 3) pixels.
+// A text rendered once: one line (each line break shows as a space), no
+// wrapping, trailing spaces measured, left-aligned and centred vertically,
+// into a premultiplied bitmap of trunc(width + 3) x trunc(height + 3) pixels,
+// cut to at most maxWidth x maxHeight: what lies beyond is never made.
 struct RenderedText {
     std::unique_ptr<Picture> picture; // null for an empty text or a style without font
     float width = 0;                  // as measured
     float height = 0;
 };
 // `text` is GBK; `colour` 0x00BBGGRR (a COLORREF), drawn at the style's alpha.
-RenderedText renderText(std::string_view text, COLORREF colour, const TextStyle& style);
+RenderedText renderText(std::string_view text, COLORREF colour, const TextStyle& style,
+                        int maxWidth, int maxHeight);
 
 // A picture at its natural size over the buffer at (x, y), "source over".
 void drawOver(PixelBuffer& target, const Picture& picture, int x, int y);

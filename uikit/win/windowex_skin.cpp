@@ -86,8 +86,9 @@ void WindowExSkin::makePictures(const WindowExProperties& props) {
     average_ = photo.average;
     base_ =
         prepareBackground(std::move(photo), w, h, props.outerBorderColor, props.innerBorderColor);
+    // One line, never larger than the title bar.
     title_ = renderText(titleText_, static_cast<COLORREF>(props.titleColor & 0xFFFFFF),
-                        defaultTextStyle());
+                        defaultTextStyle(), w, layout_.titleBarHeight);
     if (std::unique_ptr<Picture> logo = decodePicture(props.logo))
         logo_ = scaledPicture(*logo, kLogoSize, kLogoSize);
     buttons_ = std::make_unique<CaptionButtons>(
