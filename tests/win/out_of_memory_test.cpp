@@ -1,6 +1,7 @@
 // Running out of memory: the fatal box comes from memory set aside and
 // allocates nothing itself; running out while the template is read gives
-// the template's own error.
+// the template's own error; running out while the window is built ends the
+// program with the box and -1.
 //
 // The test program routes a failed allocation to the framework as the
 // product's memory routines do, and can make allocations fail on purpose.
@@ -12,8 +13,11 @@
 #include <string>
 #include "runtime/format/template.h"
 #include "runtime/format/unit_id.h"
+#include "runtime/format/window_properties.h"
 #include "runtime/win/framework.h"
 #include "runtime/win/framework_seams.h"
+#include "tests/win/windowex_skin_fixture.h"
+#include "uikit/win/qv_ui.h"
 
 namespace {
 size_t g_failFrom = SIZE_MAX; // allocations of this many bytes or more fail
@@ -106,4 +110,55 @@ TEST_F(OutOfMemory, TheReportAllocatesNothing) {
             qv::OutOfMemory(77);
         },
         ::testing::ExitedWithCode(42), "");
+}
+
+// The skin's background for the 502 x 611 window is one block of 1,226,888
+// bytes, the first request that large while the window is built: it fails
+// while the skin makes its pictures, inside the window's creation. The box
+// names it, the program ends and the process exits with -1; nothing is left
+// waiting for anything.
+TEST_F(OutOfMemory, RunningOutWhileTheSkinMakesItsPicturesEndsWithTheBoxAndMinusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static std::vector<uint8_t> templ;
+    qv::WindowDesc w;
+    w.id = 0x52010001;
+    qv::UnitDesc own;
+    own.id = 0x06010000;
+    own.typeCode = qv::type::Window;
+    own.width = 502;
+    own.height = 611;
+    own.flags = 1;
+    qv::WindowProperties props;
+    props.title = "Quelvar";
+    own.properties = qv::writeWindowProperties(props);
+    w.units.push_back(own);
+    qv::UnitDesc skin;
+    skin.id = 0x16010002;
+    skin.typeCode = qv::type::WindowEx;
+    skin.width = skin.height = 60;
+    skin.properties = skin_test::skinData();
+    w.units.push_back(skin);
+    templ = qv::writeTemplate({w});
+    static const qv::Component* const components[] = {&qv::kFrameworkComponent,
+                                                      &qv::kQvUiComponent};
+    static qv::ProgramHeader header{};
+    header.templ = templ.data();
+    header.templSize = templ.size();
+    header.components = components;
+    header.componentCount = 2;
+    EXPECT_EXIT(
+        {
+            qv::seams::fatal = nullptr; // the product's road: box, end, exit
+            qv::seams::fatalBox = [](const char* m) {
+                const bool right = std::string_view(m).find("分配 1226888 字节内存失败!") !=
+                                   std::string_view::npos;
+                std::fprintf(stderr, "box: %s\n", right ? "memory" : "another");
+            };
+            qv::RunTimeInit(header);
+            g_failFrom = 1000000;
+            qv::LoadStartWindow(0x52010001);
+            std::fprintf(stderr, "the window was built\n");
+            ExitProcess(0);
+        },
+        ::testing::ExitedWithCode(-1), "box: memory");
 }
