@@ -262,16 +262,21 @@ e2e_find_tray_icon() {
             }'
 }
 
-# e2e_tray_icon: waits for the program's tray icon; prints "X Y". The pointer
-# first passes over the tray, which drops the icons that programs ended
-# without removing (Wine keeps them until then).
+# e2e_sweep_tray: the pointer passes over the tray, which drops the icons
+# that programs ended without removing (Wine keeps them until then).
+e2e_sweep_tray() {
+    local t X Y WIDTH HEIGHT SCREEN WINDOW x
+    t=$(e2e_tray_window) && [ -n "$t" ] || return 0
+    eval "$(xdotool getwindowgeometry --shell "$t")"
+    for ((x = X + 4; x < X + WIDTH; x += 8)); do xdotool mousemove "$x" $((Y + HEIGHT - 12)); done
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT + 40))
+}
+
+# e2e_tray_icon: waits for the program's tray icon, once the tray is swept
+# of the icons of ended programs; prints "X Y".
 e2e_tray_icon() {
-    local at= t X Y WIDTH HEIGHT SCREEN WINDOW x
-    if t=$(e2e_tray_window) && [ -n "$t" ]; then
-        eval "$(xdotool getwindowgeometry --shell "$t")"
-        for ((x = X + 4; x < X + WIDTH; x += 8)); do xdotool mousemove "$x" $((Y + HEIGHT - 12)); done
-        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT + 40))
-    fi
+    local at=
+    e2e_sweep_tray
     _e2e_icon_found() { at=$(e2e_find_tray_icon); }
     e2e_until 20 _e2e_icon_found || return 1
     echo "$at"

@@ -61,8 +61,7 @@ minimised() {
     [ "$WIDTH" != 502 ] || e2e_gone "$w"
 }
 e2e_until 10 minimised || fail "not minimised"
-# (The icon goes into the tray beside the window's start: it may still be on its way.)
-e2e_until 10 e2e_find_tray_icon >/dev/null || fail "the tray icon went with the window"
+e2e_find_tray_icon >/dev/null || fail "the tray icon went with the window"
 [ ! -s "$WORK/rc" ] || fail "minimising ended the program"
 # 退出 from the tray ends it from there.
 read -r ix iy < <(e2e_tray_icon) || fail "no tray icon"

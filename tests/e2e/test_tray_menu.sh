@@ -1,12 +1,21 @@
 #!/bin/bash
-# The tray icon is there while the program runs; a right click on it pops up
+# The tray icon is there from the moment the window shows and while the
+# program runs; a right click on it pops up
 # exactly three rows, the first greyed; "访问官网" hands the site's URL to the
 # default browser (recorded) and the program keeps running; dismissing the
 # menu runs nothing; "退出" ends the program with exit code 0 and the icon goes.
 . "$(dirname "$0")/lib.sh"
 urls="$WORK/urls.txt"
+# No icon is in the tray before the program starts.
+e2e_sweep_tray
+no_icon() { ! e2e_find_tray_icon >/dev/null; }
+e2e_until 5 no_icon || fail "a tray icon is there before the program starts"
 e2e_start "$QV_BUILD/quelvar.exe" QV_URL_LOG="$(e2e_winpath "$urls")"
-w=$(e2e_main_window)
+# The icon enters the tray while the window is built, before it is shown: it
+# is there the moment the window is first seen mapped.
+w=$(e2e_window Quelvar) || fail "no main window"
+e2e_find_tray_icon >/dev/null || fail "no tray icon when the main window mapped"
+e2e_until 20 e2e_drawn "$w" || fail "the main window did not draw its skin and page"
 read -r ix iy < <(e2e_tray_icon) || fail "no tray icon"
 
 menu=$(e2e_popup_at "$ix" "$iy") || fail "no pop-up menu"
