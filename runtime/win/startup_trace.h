@@ -77,7 +77,7 @@ inline void mark(const char* label, int64_t number = -1) {
     }
     *at++ = '\n';
     DWORD written = 0;
-    // One write a line: lines of several threads never interleave.
+    // One write a line.
     WriteFile(s.file, line, static_cast<DWORD>(at - line), &written, nullptr);
 }
 
