@@ -6,6 +6,7 @@
 #include "tray/format/tray_event.h"
 #include "tray/format/tray_icon_properties.h"
 #include "uikit/format/browsebox_properties.h"
+#include "uikit/format/caption_strip.h"
 #include "uikit/format/material_pack.h"
 #include "uikit/format/windowex_properties.h"
 
@@ -62,10 +63,14 @@ std::vector<uint8_t> webViewProperties(std::string_view address) {
 }
 
 std::vector<uint8_t> skinProperties(const MainWindowAssets& a) {
-    std::vector<uint8_t> material = qv::writeCaptionButtonPack(
-        a.captionMinimise[0], a.captionMinimise[1], a.captionMinimise[2], "控制按钮缩小", -3);
+    // The caption buttons' codes: the kit's built-in actions.
+    constexpr auto kMinimise = static_cast<int32_t>(qv::CaptionAction::Minimize);
+    constexpr auto kClose = static_cast<int32_t>(qv::CaptionAction::Close);
+    std::vector<uint8_t> material =
+        qv::writeCaptionButtonPack(a.captionMinimise[0], a.captionMinimise[1], a.captionMinimise[2],
+                                   "控制按钮缩小", kMinimise);
     const std::vector<uint8_t> close = qv::writeCaptionButtonPack(
-        a.captionClose[0], a.captionClose[1], a.captionClose[2], "控制按钮关闭", -1);
+        a.captionClose[0], a.captionClose[1], a.captionClose[2], "控制按钮关闭", kClose);
     material.insert(material.end(), close.begin(), close.end());
 
     qv::WindowExProperties p = qv::windowExKitDefaults();

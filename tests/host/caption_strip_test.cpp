@@ -23,11 +23,14 @@ namespace ev = qv::caption_event;
 using LookChange = CaptionOutput::LookChange;
 
 constexpr int kMin = 0, kClose = 1;
+// The buttons' codes: the kit's built-in actions.
+constexpr auto kMinimiseCode = static_cast<int32_t>(CaptionAction::Minimize);
+constexpr auto kCloseCode = static_cast<int32_t>(CaptionAction::Close);
 
 // The program's strip: minimise 28 wide, close 39 wide, both 20 high, in a 502-wide window.
 CaptionStrip programStrip() {
     CaptionStrip s;
-    s.setButtons({CaptionButton{28, 20, -3}, CaptionButton{39, 20, -1}}, 0, 0);
+    s.setButtons({CaptionButton{28, 20, kMinimiseCode}, CaptionButton{39, 20, kCloseCode}}, 0, 0);
     s.layout(502);
     return s;
 }
@@ -158,9 +161,9 @@ TEST(CaptionStrip, EventsOverNoButtonDoNothing) {
 
 TEST(CaptionStrip, DisabledAndCheckedButtons) {
     CaptionStrip s;
-    CaptionButton off{28, 20, -3};
+    CaptionButton off{28, 20, kMinimiseCode};
     off.disabled = true;
-    CaptionButton on{39, 20, -1};
+    CaptionButton on{39, 20, kCloseCode};
     on.checked = true;
     s.setButtons({off, on}, 0, 0);
     s.layout(502);
@@ -174,27 +177,28 @@ TEST(CaptionStrip, DisabledAndCheckedButtons) {
 TEST(CaptionStrip, ButtonsFromPacks) {
     // One pack: one button at the right edge.
     CaptionStrip one;
-    one.setFromPacks({packWith({0, 0, -1})}, {{39, 20}});
+    one.setFromPacks({packWith({0, 0, kCloseCode})}, {{39, 20}});
     one.layout(502);
     EXPECT_EQ(one.left(), 463);
     EXPECT_EQ(one.hitTest(501, 10), 0);
 
     // Three packs: pack order kept, margins from the last pack.
     CaptionStrip three;
-    three.setFromPacks({packWith({9, 9, -3}), packWith({}), packWith({4, 2, -1})},
-                       {{28, 20}, {30, 20}, {39, 20}});
+    three.setFromPacks(
+        {packWith({9, 9, kMinimiseCode}), packWith({}), packWith({4, 2, kCloseCode})},
+        {{28, 20}, {30, 20}, {39, 20}});
     three.layout(502);
     ASSERT_EQ(three.buttons().size(), 3u);
-    EXPECT_EQ(three.buttons()[0].code, -3);
+    EXPECT_EQ(three.buttons()[0].code, kMinimiseCode);
     EXPECT_EQ(three.buttons()[1].code, 0); // no numbers
-    EXPECT_EQ(three.buttons()[2].code, -1);
+    EXPECT_EQ(three.buttons()[2].code, kCloseCode);
     EXPECT_EQ(three.width(), 97);
     EXPECT_EQ(three.left(), 502 - 97 - 4);
     EXPECT_EQ(three.top(), 2);
 
     // A pack without its three members takes no room and is never hit.
     CaptionStrip broken;
-    broken.setFromPacks({packWith({0, 0, -3}), ButtonMaterial{}}, {{28, 20}, {39, 20}});
+    broken.setFromPacks({packWith({0, 0, kMinimiseCode}), ButtonMaterial{}}, {{28, 20}, {39, 20}});
     broken.layout(502);
     EXPECT_EQ(broken.width(), 28);
     EXPECT_EQ(broken.left(), 474);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/format/bytes.h"
+#include "uikit/format/caption_strip.h"
 #include "uikit/format/material_pack.h"
 
 using namespace qv;
@@ -16,6 +17,9 @@ std::string standIn(size_t size, char fill) {
     return s;
 }
 
+constexpr auto kMinimiseCode = static_cast<int32_t>(qv::CaptionAction::Minimize);
+constexpr auto kCloseCode = static_cast<int32_t>(qv::CaptionAction::Close);
+
 struct ProgramPack {
     const char* element;
     int32_t code;
@@ -23,10 +27,10 @@ struct ProgramPack {
     size_t size, l1, l3, names;
     size_t slots[4];
 };
-const ProgramPack kMinimise{"控制按钮缩小", -3,    {3174, 3267, 3265},    10218, 10198,
-                            10122,          10150, {3268, 3361, 3359, 98}};
-const ProgramPack kClose{"控制按钮关闭", -1,    {3538, 3521, 3568},    11139, 11119,
-                         11043,          11071, {3632, 3615, 3662, 98}};
+const ProgramPack kMinimise{"控制按钮缩小", kMinimiseCode, {3174, 3267, 3265},    10218, 10198,
+                            10122,          10150,         {3268, 3361, 3359, 98}};
+const ProgramPack kClose{"控制按钮关闭", kCloseCode, {3538, 3521, 3568},    11139, 11119,
+                         11043,          11071,      {3632, 3615, 3662, 98}};
 
 struct Pictures {
     std::string normal, hover, pressed;

@@ -38,10 +38,10 @@ TEST_F(CaptionButtonsTest, TheStripIsFlushWithTheTopRightCorner) {
     EXPECT_EQ(strip.height(), 20);
     ASSERT_EQ(strip.buttons().size(), 2u);
     EXPECT_EQ(strip.buttons()[kMinimise].width, 28);
-    EXPECT_EQ(strip.buttons()[kMinimise].code, -3);
+    EXPECT_EQ(strip.buttons()[kMinimise].code, kMinimiseCode);
     EXPECT_EQ(strip.buttons()[kClose].width, 39);
     EXPECT_EQ(strip.buttons()[kClose].offset, 28);
-    EXPECT_EQ(strip.buttons()[kClose].code, -1);
+    EXPECT_EQ(strip.buttons()[kClose].code, kCloseCode);
 }
 
 TEST_F(CaptionButtonsTest, PicturesAreDecodedOnceAndShared) {

@@ -19,6 +19,7 @@
 #include "runtime/notify.h"
 #include "runtime/win/program_folder.h"
 #include "runtime/win/component.h"
+#include "uikit/format/caption_strip.h"
 #include "uikit/format/material_pack.h"
 #include "uikit/format/windowex_properties.h"
 #include "uikit/win/qv_ui.h"
@@ -115,12 +116,16 @@ inline const Assets& assets() {
     return a;
 }
 
+// The caption buttons' codes: the kit's built-in actions.
+constexpr auto kMinimiseCode = static_cast<int32_t>(qv::CaptionAction::Minimize);
+constexpr auto kCloseCode = static_cast<int32_t>(qv::CaptionAction::Close);
+
 inline std::vector<uint8_t> programMaterial() {
     const Assets& a = assets();
-    std::vector<uint8_t> m =
-        qv::writeCaptionButtonPack(a.minimise[0], a.minimise[1], a.minimise[2], "控制按钮缩小", -3);
+    std::vector<uint8_t> m = qv::writeCaptionButtonPack(a.minimise[0], a.minimise[1], a.minimise[2],
+                                                        "控制按钮缩小", kMinimiseCode);
     const std::vector<uint8_t> c =
-        qv::writeCaptionButtonPack(a.close[0], a.close[1], a.close[2], "控制按钮关闭", -1);
+        qv::writeCaptionButtonPack(a.close[0], a.close[1], a.close[2], "控制按钮关闭", kCloseCode);
     m.insert(m.end(), c.begin(), c.end());
     return m;
 }
