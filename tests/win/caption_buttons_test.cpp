@@ -141,6 +141,71 @@ TEST_F(CaptionButtonsTest, LeavingTheWindowReturnsTheButtonToNormal) {
     EXPECT_EQ(g_raised.back(), event(qv::caption_event::HoverChanged, -2));
 }
 
+// ---- the fade ----
+
+namespace {
+
+// Dispatches the first tick of a thread timer (the fade's) that comes within
+// `ms` milliseconds, and the window timers before it; false when none came.
+bool dispatchOneFadeTick(DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    do {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+            DispatchMessageA(&m);
+            if (!m.hwnd) return true;
+        }
+        Sleep(1);
+    } while (static_cast<LONG>(end - GetTickCount()) > 0);
+    return false;
+}
+
+class CaptionFadeTest : public SkinFixture {};
+
+} // namespace
+
+// The first tick of the fade draws the new look at full opacity when the
+// interval is 0: no part-faded button is ever shown. With a stored 1 (taken
+// as 15 ms) the fade runs over eight ticks, and the first tick shows a mix.
+TEST_F(CaptionFadeTest, AnIntervalOfZeroShowsTheNewLookWholeAtTheFirstTick) {
+    const struct {
+        int32_t interval;
+        bool wholeAtFirstTick;
+    } cases[] = {{0, true}, {1, false}};
+    const POINT plate = {480, 5}; // the close button's plate, clear of the cross
+    for (const auto& c : cases) {
+        SCOPED_TRACE("interval " + std::to_string(c.interval));
+        createSkin(
+            skinData([&](qv::WindowExProperties& p) { p.captionFadeInterval = c.interval; }));
+        if (::testing::Test::HasFatalFailure()) return;
+        scene->compose();
+        const uint32_t normal = at(plate.x, plate.y);
+        send(WM_MOUSEMOVE, 480, 10);
+        ASSERT_TRUE(dispatchOneFadeTick(2000));
+        scene->compose();
+        const uint32_t firstTick = at(plate.x, plate.y);
+        // Then until the fade is through.
+        for (int i = 0; i < 100 && skin->captionButtons()->shownLook(kClose) != qv::look::Hover;
+             ++i)
+            pumpTimers(20);
+        ASSERT_EQ(skin->captionButtons()->shownLook(kClose), qv::look::Hover);
+        settle();
+        const uint32_t hover = at(plate.x, plate.y);
+        ASSERT_TRUE(redOrange(hover));
+        ASSERT_FALSE(redOrange(normal));
+        if (c.wholeAtFirstTick) {
+            EXPECT_EQ(firstTick, hover);
+            EXPECT_EQ(skin->captionButtons()->shownLook(kClose), qv::look::Hover);
+        } else {
+            EXPECT_NE(firstTick, hover);
+            EXPECT_NE(firstTick, normal);
+        }
+        DestroyWindow(host);
+        host = makeHost();
+        ASSERT_TRUE(host);
+    }
+}
+
 // ---- without buttons ----
 
 namespace {
