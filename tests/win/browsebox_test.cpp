@@ -56,6 +56,11 @@ intptr_t fakeNotify(int code, intptr_t first, intptr_t second) {
     return 0;
 }
 
+// A UTF-8 literal's bytes (the other literals here are compiled to GBK).
+std::string utf8(std::u8string_view text) {
+    return std::string(text.begin(), text.end());
+}
+
 std::string tempPath(const char* name) {
     char dir[MAX_PATH];
     GetTempPathA(MAX_PATH, dir);
@@ -254,6 +259,10 @@ TEST_F(BrowseboxTest, AddressChoosesHowThePageIsLoaded) {
         std::string load;
     } cases[] = {
         {kUrl, "wkeLoadURLW 1 " + kUrl},
+        // Stored as GBK bytes, whatever the system's code page: handed on as
+        // those characters (the stand-in logs them in UTF-8).
+        {"http://www.quelvar.test/密码/",
+         "wkeLoadURLW 1 http://www.quelvar.test/" + utf8(u8"密码") + "/"},
         {file, "wkeLoadFileW 1 " + file},
         {"", "wkeLoadHTML 1 0"}, // Html: two zero bytes, an empty document
     };
