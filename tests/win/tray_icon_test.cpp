@@ -252,20 +252,33 @@ TEST_F(TrayIcon, AddPassesTheNotificationStructureFilledAsTheUnitsOwn) {
 }
 
 // A bitmap header that claims a size its directory entry does not give
-// asks the system for no picture of that size.
+// asks the system for no picture of that size: the picture is the entry's.
 TEST_F(TrayIcon, AHeaderClaimingAnotherSizeMakesNoPictureOfIt) {
-    std::string icon = icoFile({16});
-    const size_t header = 6 + 16;
-    for (size_t field : {header + 4, header + 8}) { // biWidth, biHeight
-        icon[field + 2] = '\x00';
-        icon[field + 3] = '\x40'; // 0x40000000
-    }
-    qv::UnitObject* unit = create(record(icon, "tip"));
+    // A whole 32 x 32 image listed as 16 wide: the system can make a picture
+    // of either size from it, and makes the one asked for.
+    std::string claims32 = icoFile({32});
+    claims32[6] = claims32[7] = '\x10'; // the entry's width and height bytes
+    qv::UnitObject* unit = create(record(claims32, "tip"));
     ASSERT_TRUE(unit);
     ASSERT_EQ(shellCalls.size(), 1u);
-    if (HICON picture = shellCalls[0].data.hIcon) {
-        EXPECT_EQ(iconWidth(picture), 16);
+    ASSERT_TRUE(shellCalls[0].data.hIcon);
+    EXPECT_EQ(iconWidth(shellCalls[0].data.hIcon), 16);
+    DestroyWindow(unit->hwnd());
+
+    // A header claiming 0x40000000 pixels each way: no picture of that size
+    // (none at all, or the entry's), and the add still goes ahead.
+    std::string huge = icoFile({16});
+    const size_t header = 6 + 16;
+    for (size_t field : {header + 4, header + 8}) { // biWidth, biHeight
+        huge[field + 2] = '\x00';
+        huge[field + 3] = '\x40';
     }
+    shellCalls.clear();
+    unit = create(record(huge, "tip"));
+    ASSERT_TRUE(unit);
+    ASSERT_EQ(shellCalls.size(), 1u);
+    const HICON picture = shellCalls[0].data.hIcon;
+    EXPECT_TRUE(!picture || iconWidth(picture) == 16);
 }
 
 TEST_F(TrayIcon, PictureComesFromTheFirstImageOfWidth16ElseOf32) {
