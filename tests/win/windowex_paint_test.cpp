@@ -69,8 +69,33 @@ TEST_F(WindowExPaintTest, FrameLinesRunAlongTheEdges) {
     EXPECT_EQ(at(501, 610), 0u);
 }
 
+// The photo's mean colour worked out here from GDI+'s own pixels, 0x00RRGGBB.
+uint32_t meanColourOf(const qv::ui::Picture& photo) {
+    Gdiplus::GpRect all(0, 0, photo.width(), photo.height());
+    Gdiplus::BitmapData data = {};
+    if (Gdiplus::DllExports::GdipBitmapLockBits(photo.bitmap(), &all, Gdiplus::ImageLockModeRead,
+                                                PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+        return 0xFFFFFFFF;
+    double sum[3] = {};
+    for (int y = 0; y < photo.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) +
+                                                            ptrdiff_t(y) * data.Stride);
+        for (int x = 0; x < photo.width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += (row[x] >> (8 * c)) & 0xFF;
+    }
+    Gdiplus::DllExports::GdipBitmapUnlockBits(photo.bitmap(), &data);
+    const double n = double(photo.width()) * photo.height();
+    uint32_t mean = 0;
+    for (int c = 0; c < 3; ++c)
+        mean |= uint32_t(sum[c] / n + 0.5) << (8 * c);
+    return mean;
+}
+
 TEST_F(WindowExPaintTest, TheLowerRowsFadeTowardTheAverageColour) {
-    const uint32_t average = skin->averageColour();
+    // The photo is opaque: its average is the plain mean of its pixels.
+    const uint32_t average = meanColourOf(*photo);
+    EXPECT_LE(distance(skin->averageColour(), average), 1);
     // Rows above 437 are the photo itself; rows near the bottom are mostly A.
     for (int x : {60, 250, 440}) {
         SCOPED_TRACE(x);
