@@ -75,7 +75,7 @@ DRIVE_WORK=${DRIVE_WORK:-}
 _DRIVE_OWN_WORK=
 DRIVE_PIDS=()       # every program started, with
 DRIVE_EXES=()       # its executable
-declare -A _DRIVE_RC_FILE=() _DRIVE_ARCH=()
+declare -gA _DRIVE_RC_FILE=() _DRIVE_ARCH=()
 DRIVE_PID='' DRIVE_EXE='' DRIVE_OUT='' DRIVE_T0='' DRIVE_RC='' DRIVE_WIN='' DRIVE_US=0 DRIVE_CLOSE_RC=''
 
 _drive_work() {
