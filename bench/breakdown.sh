@@ -28,8 +28,8 @@ for i in $(seq 0 "$N"); do # launch 0 warms Wine up and is not counted
     trace=$runs/bare$i.trace
     rm -f "$trace"
     bench_launch "$BARE" "^Quelvar bare$" "$LIMIT" QV_TRACE_STARTUP="Z:${trace//\//\\}"
-    bare_us=$LAUNCH_US bare_t0=$LAUNCH_T0
-    bench_close "$LAUNCH_PID" "$LAUNCH_WIN"
+    bare_us=$DRIVE_US bare_t0=$DRIVE_T0
+    drive_close "$DRIVE_PID" "$DRIVE_WIN"
     if [ "$i" != 0 ]; then
         echo "$bare_t0 0 launch" >"$runs/bare$i.run"
         cat "$trace" >>"$runs/bare$i.run" 2>/dev/null || true
@@ -38,21 +38,21 @@ for i in $(seq 0 "$N"); do # launch 0 warms Wine up and is not counted
     trace=$runs/$i.trace
     rm -f "$trace"
     bench_launch "$PROG" Quelvar "$LIMIT" QV_TRACE_STARTUP="Z:${trace//\//\\}"
-    if [ -z "$LAUNCH_WIN" ]; then
-        bench_close "$LAUNCH_PID" ""
+    if [ -z "$DRIVE_WIN" ]; then
+        drive_close "$DRIVE_PID" ""
         echo "quelvar.exe: DID NOT START — no window within ${LIMIT}s" >&2
         exit 3
     fi
     # The launch and the mapping, on the clock of the marks.
-    map_us=$LAUNCH_US
+    map_us=$DRIVE_US t0=$DRIVE_T0
     sleep 0.5
-    bench_close "$LAUNCH_PID" "$LAUNCH_WIN"
+    drive_close "$DRIVE_PID" "$DRIVE_WIN"
     [ "$i" = 0 ] && continue
-    echo "$LAUNCH_T0 0 launch" >"$runs/prog$i.run"
+    echo "$t0 0 launch" >"$runs/prog$i.run"
     cat "$trace" >>"$runs/prog$i.run" 2>/dev/null || true
-    echo "$((LAUNCH_T0 + map_us)) 0 window mapped (X server)" >>"$runs/prog$i.run"
+    echo "$((t0 + map_us)) 0 window mapped (X server)" >>"$runs/prog$i.run"
 done
 echo "-- quelvar.exe"
-"$BENCH_PY" -I -S "$BENCH_SRC/bench/breakdown_table.py" "$runs"/prog*.run
+"$DRIVE_PY" -I -S "$BENCH_SRC/bench/breakdown_table.py" "$runs"/prog*.run
 echo "-- bare_window.exe, in the same runs"
-"$BENCH_PY" -I -S "$BENCH_SRC/bench/breakdown_table.py" "$runs"/bare*.run
+"$DRIVE_PY" -I -S "$BENCH_SRC/bench/breakdown_table.py" "$runs"/bare*.run

@@ -21,7 +21,7 @@ rc=0
 # folder elsewhere is told where they are.
 assets=
 [ -f "$(dirname "$EXE")/../../assets/background.jpg" ] ||
-    assets=$("$BENCH_LOADER" winepath -w "$BENCH_SRC/assets" 2>/dev/null | tr -d '\r')
+    assets=$("${BENCH_LOADER[@]}" winepath -w "$BENCH_SRC/assets" 2>/dev/null | tr -d '\r')
 timeout 300 "$BENCH_SRC/tools/wine-run" "$EXE" "$COUNT" ${assets:+"$assets"} >"$out" 2>&1 || rc=$?
 tr -d '\r' <"$out"
 if [ "$rc" != 0 ]; then

@@ -48,20 +48,20 @@ server_pid() {
 percent() { awk -v ns="$1" -v us="$2" 'BEGIN {printf "%.3f", ns / (us * 1000) * 100}'; }
 # ---- the program
 bench_launch "$PROG" Quelvar "$LIMIT" QV_WKE_LOG="$LOG"
-if [ -z "$LAUNCH_WIN" ]; then
-    bench_close "$LAUNCH_PID" ""
+if [ -z "$DRIVE_WIN" ]; then
+    drive_close "$DRIVE_PID" ""
     echo "quelvar.exe: DID NOT START — no visible window titled /Quelvar/ within ${LIMIT}s" \
-        "(exit code $CLOSE_RC)"
-    [ -s "$LAUNCH_OUT" ] && tail -n 15 "$LAUNCH_OUT" | sed 's/^/    | /'
+        "(exit code $DRIVE_CLOSE_RC)"
+    [ -s "$DRIVE_OUT" ] && tail -n 15 "$DRIVE_OUT" | sed 's/^/    | /'
     exit 3
 fi
-PROG_PID=$LAUNCH_PID PROG_WIN=$LAUNCH_WIN
-prog=$(bench_wine_pid "$LAUNCH_PID" quelvar.exe) || prog=$LAUNCH_PID
-echo "window mapped after $((LAUNCH_US / 1000)) ms; Wine process $prog"
+PROG_PID=$DRIVE_PID PROG_WIN=$DRIVE_WIN
+prog=$(drive_program_pid "$DRIVE_PID" "$DRIVE_EXE" "$DRIVE_WIN") || prog=$DRIVE_PID
+echo "window mapped after $((DRIVE_US / 1000)) ms; Wine process $prog"
 
 # Drawn: the first wkePaint, then no new call for a second (at most 15 s).
 t=300
-while [ "$(count_paints)" = 0 ] && [ $t -gt 0 ] && bench_alive "$LAUNCH_PID"; do
+while [ "$(count_paints)" = 0 ] && [ $t -gt 0 ] && drive_alive "$PROG_PID"; do
     sleep 0.05
     t=$((t - 1))
 done
@@ -79,10 +79,10 @@ echo "settled: $(count_paints) wkePaint and $(count_lines) calls in the log befo
 
 # ---- the yardstick beside it: a bare window with the same two 30 ms timers
 bench_launch "$BARE" "^Quelvar bare$" "$LIMIT" -- --timers
-BARE_PID=$LAUNCH_PID BARE_WIN=$LAUNCH_WIN
+BARE_PID=$DRIVE_PID BARE_WIN=$DRIVE_WIN
 bare=
 if [ -n "$BARE_WIN" ]; then
-    bare=$(bench_wine_pid "$BARE_PID" bare_window.exe) || bare=$BARE_PID
+    bare=$(drive_program_pid "$BARE_PID" "$DRIVE_EXE" "$BARE_WIN") || bare=$BARE_PID
     sleep 2
 else
     echo "reference: bare_window.exe --timers did not show its window"
@@ -99,14 +99,14 @@ for r in $(seq "$ROUNDS"); do
     [ -z "$bare" ] || b0=$(bench_cpu_ns "$bare")
     s0=0
     [ -z "$srv" ] || s0=$(bench_cpu_ns "$srv")
-    t0=$(bench_now_us)
+    t0=$(drive_now_us)
     sleep "$IDLE_S"
     p1=$(bench_cpu_ns "$prog")
     b1=0
     [ -z "$bare" ] || b1=$(bench_cpu_ns "$bare")
     s1=0
     [ -z "$srv" ] || s1=$(bench_cpu_ns "$srv")
-    t1=$(bench_now_us)
+    t1=$(drive_now_us)
     us=$((t1 - t0))
     prog_total=$((prog_total + p1 - p0)) bare_total=$((bare_total + b1 - b0))
     srv_total=$((srv_total + s1 - s0)) us_total=$((us_total + us))
@@ -121,10 +121,10 @@ done
 paints=$(($(count_paints) - paints0))
 lines=$(($(count_lines) - lines0))
 alive=yes
-bench_alive "$prog" || alive=no
-[ -z "$bare" ] || bench_close "$BARE_PID" "$BARE_WIN"
-bench_close "$PROG_PID" "$PROG_WIN"
-prog_rc=$CLOSE_RC
+drive_alive "$prog" || alive=no
+[ -z "$bare" ] || drive_close "$BARE_PID" "$BARE_WIN"
+drive_close "$PROG_PID" "$PROG_WIN"
+prog_rc=$DRIVE_CLOSE_RC
 
 echo "-- results"
 bench_machine

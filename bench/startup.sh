@@ -40,29 +40,29 @@ one() {
     local kind=$1 exe=$2 pattern=$3 label=$4 name ms rss rss_text wpid
     name=$(basename "$exe")
     bench_launch "$exe" "$pattern" "$LIMIT"
-    if [ -z "$LAUNCH_WIN" ]; then
-        bench_close "$LAUNCH_PID" ""
-        echo "$label $name: NO WINDOW titled /$pattern/ within ${LIMIT}s (exit code $CLOSE_RC)"
-        [ -s "$LAUNCH_OUT" ] && tail -n 15 "$LAUNCH_OUT" | sed 's/^/    | /'
+    if [ -z "$DRIVE_WIN" ]; then
+        drive_close "$DRIVE_PID" ""
+        echo "$label $name: NO WINDOW titled /$pattern/ within ${LIMIT}s (exit code $DRIVE_CLOSE_RC)"
+        [ -s "$DRIVE_OUT" ] && tail -n 15 "$DRIVE_OUT" | sed 's/^/    | /'
         return 1
     fi
-    ms=$(awk -v us="$LAUNCH_US" 'BEGIN {printf "%.1f", us / 1000}')
+    ms=$(awk -v us="$DRIVE_US" 'BEGIN {printf "%.1f", us / 1000}')
     sleep "$SETTLE"
-    wpid=$(bench_wine_pid "$LAUNCH_PID" "$name") || wpid=$LAUNCH_PID
+    wpid=$(drive_program_pid "$DRIVE_PID" "$DRIVE_EXE" "$DRIVE_WIN") || wpid=$DRIVE_PID
     rss=$(bench_rss_kb "$wpid") || rss=
-    bench_close "$LAUNCH_PID" "$LAUNCH_WIN"
+    drive_close "$DRIVE_PID" "$DRIVE_WIN"
     if [ -n "$rss" ]; then
         rss_text=$(awk -v k="$rss" 'BEGIN {printf "%6.1f MiB", k / 1024}')
     else
         rss_text="  (none: the process had ended)"
     fi
     printf '%s %-16s %8s ms to mapped, RSS %s, exit %s\n' "$label" "$name" "$ms" "$rss_text" \
-        "$CLOSE_RC"
+        "$DRIVE_CLOSE_RC"
     if [ "$label" != warm-up ]; then
         echo "$ms" >>"$BENCH_WORK/$kind.ms"
         [ -z "$rss" ] || echo "$rss" >>"$BENCH_WORK/$kind.rss"
     fi
-    if [ "$CLOSE_RC" != 0 ]; then
+    if [ "$DRIVE_CLOSE_RC" != 0 ]; then
         echo "  note: $name did not end with exit code 0 after Alt+F4 (a process ended by" \
             "someone else reads 143); its start-up time still counts"
     fi

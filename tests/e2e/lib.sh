@@ -1,6 +1,9 @@
+# shellcheck shell=bash
 # Shared steps of the end-to-end runs: start the program under Wine, find its
 # window, drive it with xdotool, read its exit code. Needs DISPLAY and a
-# prepared WINEPREFIX (tools/test-all makes both).
+# prepared WINEPREFIX (tools/test-all makes both). Starting, waiting for
+# windows, telling the program's processes and ending them are the driving
+# library's (tools/drive.sh), as for the benchmarks and the run command.
 #
 # Every step waits for something it can see (a window, a pixel, a file), never
 # for a fixed time. The limits of those waits are in seconds on a machine that
@@ -8,23 +11,14 @@
 # where 32-bit Wine runs emulated, 5 to 20 times slower).
 set -euo pipefail
 : "${QV_BUILD:?}" "${QV_SOURCE:?}" "${DISPLAY:?an X display is needed}"
+. "$QV_SOURCE/tools/drive.sh"
 WORK=$(mktemp -d)
+DRIVE_WORK=$WORK
 trap 'e2e_cleanup' EXIT
-E2E_PID=
 E2E_SCALE=${QV_E2E_SCALE:-1}
-RUN="$QV_SOURCE/tools/wine-run"
 
 e2e_cleanup() {
-    if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
-        kill "$E2E_PID" 2>/dev/null || true
-        # Only this run's program (see e2e_ours).
-        if [ -n "${E2E_EXE:-}" ]; then
-            local pid
-            for pid in $(pgrep -f "$(basename "$E2E_EXE")"); do
-                e2e_ours "$pid" && kill "$pid" 2>/dev/null
-            done
-        fi
-    fi
+    drive_stop
     rm -rf "$WORK"
 }
 
@@ -40,34 +34,23 @@ fail() {
 # e2e_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds;
 # fails after SECONDS (scaled).
 e2e_until() {
-    local end=$((SECONDS + $1 * E2E_SCALE + 1))
+    local seconds=$(($1 * E2E_SCALE))
     shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.1
-    done
+    drive_until "$seconds" "$@"
 }
 
-# e2e_start EXE [ENV=VALUE ...]: starts the program; its exit code lands in $WORK/rc.
+# e2e_start EXE [ENV=VALUE ...]: starts the program; its output lands in
+# $WORK/out, its exit code in $WORK/rc.
 e2e_start() {
-    E2E_EXE=$1
-    shift
-    rm -f "$WORK/rc"
-    (set +e; env "$@" "$RUN" "$E2E_EXE" >"$WORK/out" 2>&1; echo $? >"$WORK/rc") &
-    E2E_PID=$!
+    drive_start --out "$WORK/out" --rc "$WORK/rc" "$@"
+    E2E_EXE=$DRIVE_EXE
 }
 
-# e2e_ours PID: the process runs this run's program. Wine names the process
-# by the program's path, Unix or Windows, and may run it in a process of its
-# own rather than the one it was started as.
+# e2e_ours PID: the process runs this run's program (any process does while
+# none is started).
 e2e_ours() {
-    local cmd
     [ -n "${E2E_EXE:-}" ] || return 0
-    cmd=$(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null) || return 1
-    case "$cmd" in
-    *"$E2E_EXE"* | *"$(e2e_winpath "$E2E_EXE")"*) return 0 ;;
-    esac
-    return 1
+    drive_runs "$1" "$E2E_EXE"
 }
 
 # e2e_search ARGS...: xdotool search for visible windows (all conditions
@@ -90,60 +73,22 @@ e2e_wait_rc() {
 }
 
 # e2e_window NAME [SECONDS]: the id of the first window of this run's program
-# whose title matches, once the X server has mapped it (tools/xwait.py, the
-# same wait the benchmarks use: it listens for the map, no polling).
+# whose title matches, once the X server has mapped it (drive_window: the same
+# wait the benchmarks use, it listens for the map, no polling).
 e2e_window() {
-    _e2e_xwait "$1" "${2:-30}"
+    drive_window ${E2E_EXE:+--program "$E2E_EXE"} "$1" $((${2:-30} * E2E_SCALE))
 }
 
 # e2e_window_of_class CLASSNAME [SECONDS]: the same for a window of the class
 # (Wine names every window's class after its program, a message box's too).
 e2e_window_of_class() {
-    _e2e_xwait "" "${2:-30}" --class "$1"
-}
-
-_e2e_xwait() {
-    local pattern=$1 seconds=$2 found
-    shift 2
-    found=$(/usr/bin/python3 -I -S "$QV_SOURCE/tools/xwait.py" ${E2E_EXE:+--program "$E2E_EXE"} "$@" \
-        "$pattern" $((seconds * E2E_SCALE)) -) || return 1
-    echo "${found%% *}"
+    drive_window ${E2E_EXE:+--program "$E2E_EXE"} --class "$1" "" $((${2:-30} * E2E_SCALE))
 }
 
 # e2e_gone WINDOW: the window no longer exists or is no longer viewable.
 e2e_gone() {
     xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
     ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
-}
-
-# e2e_pixels X Y W H: the screen rectangle's pixels, one "X Y R G B" a line
-# (0-255, the position relative to the rectangle).
-e2e_pixels() {
-    import -window root -crop "${3}x${4}+$1+$2" -depth 8 txt:- 2>/dev/null |
-        awk -F'[ ,:()]+' '/^[0-9]/ { printf "%d %d %d %d %d\n", $1, $2, $3, $4, $5 }'
-}
-
-# e2e_pixel X Y: the screen pixel's colour as "R G B".
-e2e_pixel() {
-    e2e_pixels "$1" "$2" 1 1 | awk '{ print $3, $4, $5; exit }'
-}
-
-# e2e_window_pixel WINDOW X Y: the colour of a point of the window, "R G B".
-e2e_window_pixel() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    e2e_pixel $((X + $2)) $((Y + $3))
-}
-
-# e2e_drawn WINDOW: the main window shows its skin and the engine's page: the
-# blue logo at (12, 11) and, at (100, 155), the middle of one of the stand-in
-# page's magenta stripes.
-e2e_drawn() {
-    local r g b
-    read -r r g b < <(e2e_window_pixel "$1" 12 11) || return 1
-    [ $((b - r)) -gt 30 ] || return 1
-    read -r r g b < <(e2e_window_pixel "$1" 100 155) || return 1
-    [ $((r - g)) -gt 40 ]
 }
 
 # e2e_hover_until X Y COMMAND...: puts the pointer at (X, Y) and nudges it by
@@ -164,20 +109,21 @@ e2e_hover_until() {
 # as it is under the pointer (close red-orange, minimise light blue).
 e2e_close_lit() {
     local r g b
-    read -r r g b < <(e2e_window_pixel "$1" 482 4) || return 1
+    read -r r g b < <(drive_window_pixel "$1" 482 4) || return 1
     [ $((r - g)) -gt 80 ]
 }
 e2e_minimise_lit() {
     local r g b
-    read -r r g b < <(e2e_window_pixel "$1" 449 4) || return 1
+    read -r r g b < <(drive_window_pixel "$1" 449 4) || return 1
     [ $((g - r)) -gt 80 ]
 }
 
-# e2e_main_window: waits for the main window to show and draw; prints its id.
+# e2e_main_window: waits for the main window to show and draw its skin and
+# the page (drive_drawn); prints its id.
 e2e_main_window() {
     local w
     w=$(e2e_window Quelvar) || fail "no main window"
-    e2e_until 20 e2e_drawn "$w" || fail "the main window did not draw its skin and page"
+    e2e_until 20 drive_drawn "$w" || fail "the main window did not draw its skin and page"
     echo "$w"
 }
 
@@ -252,7 +198,7 @@ e2e_find_tray_icon() {
     local t X Y WIDTH HEIGHT SCREEN WINDOW
     t=$(e2e_tray_window) && [ -n "$t" ] || return 1
     eval "$(xdotool getwindowgeometry --shell "$t")"
-    e2e_pixels "$X" "$Y" "$WIDTH" "$HEIGHT" |
+    drive_pixels "$X" "$Y" "$WIDTH" "$HEIGHT" |
         awk -v ox="$X" -v oy="$Y" '
             { if ($5 - $3 > 60 && $5 > 150) { n++; px[n] = $1; py[n] = $2; if (n == 1 || $1 < minx) minx = $1 } }
             END {
@@ -275,7 +221,7 @@ e2e_sweep_tray() {
 # e2e_tray_icon: waits for the program's tray icon, once the tray is swept
 # of the icons of ended programs; prints "X Y".
 e2e_tray_icon() {
-    local at=
+    local at=''
     e2e_sweep_tray
     _e2e_icon_found() { at=$(e2e_find_tray_icon); }
     e2e_until 20 _e2e_icon_found || return 1
@@ -317,7 +263,7 @@ e2e_menu_row() {
 # blue background), as a row under the pointer is.
 e2e_lit() {
     local r g b
-    read -r r g b < <(e2e_pixel "$1" "$2") || return 1
+    read -r r g b < <(drive_pixel "$1" "$2") || return 1
     [ $((b - r)) -gt 60 ] && [ "$r" -lt 100 ]
 }
 
@@ -335,5 +281,5 @@ e2e_click_row() {
 
 # e2e_darkest X Y W H: the lowest red+green+blue sum in a screen rectangle.
 e2e_darkest() {
-    e2e_pixels "$@" | awk 'BEGIN{m=999} {s=$3+$4+$5; if (s<m) m=s} END{print int(m)}'
+    drive_pixels "$@" | awk 'BEGIN{m=999} {s=$3+$4+$5; if (s<m) m=s} END{print int(m)}'
 }

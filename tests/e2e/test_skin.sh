@@ -7,7 +7,7 @@
 e2e_start "$QV_BUILD/quelvar.exe"
 w=$(e2e_main_window)
 eval "$(xdotool getwindowgeometry --shell "$w")"
-at() { e2e_pixel $((X + $1)) $((Y + $2)); }
+at() { drive_pixel $((X + $1)) $((Y + $2)); }
 magenta() { # does window pixel (x, y) show the page's magenta stripe?
     local r g b
     read -r r g b < <(at "$1" "$2")

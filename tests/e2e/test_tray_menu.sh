@@ -15,7 +15,7 @@ e2e_start "$QV_BUILD/quelvar.exe" QV_URL_LOG="$(e2e_winpath "$urls")"
 # is there the moment the window is first seen mapped.
 w=$(e2e_window Quelvar) || fail "no main window"
 e2e_find_tray_icon >/dev/null || fail "no tray icon when the main window mapped"
-e2e_until 20 e2e_drawn "$w" || fail "the main window did not draw its skin and page"
+e2e_until 20 drive_drawn "$w" || fail "the main window did not draw its skin and page"
 read -r ix iy < <(e2e_tray_icon) || fail "no tray icon"
 
 menu=$(e2e_popup_at "$ix" "$iy") || fail "no pop-up menu"

@@ -16,7 +16,7 @@ for wy in 150 300 450 560; do
         case $s in 0 | 2) ;; *) continue ;; esac
         # Stay clear of stripe edges.
         [ $((((wx + 2) + (wy + 9)) % 16)) -ge 3 ] && [ $((((wx + 2) + (wy + 9)) % 16)) -le 12 ] || continue
-        read -r r g b < <(e2e_pixel $((X + wx)) $((Y + wy)))
+        read -r r g b < <(drive_pixel $((X + wx)) $((Y + wy)))
         if [ "$s" = 0 ]; then
             [ $((r - g)) -gt 40 ] || fail "($wx,$wy) should show magenta over the skin: $r $g $b"
         else
