@@ -10,7 +10,9 @@
 # size counts, default build/win32/quelvar.exe), QV_BENCH_LAUNCH_TIMEOUT
 # (seconds to wait for a window, default 30), QV_BENCH_SETTLE (seconds between
 # mapping and reading the memory, default 1), QV_BENCH_WARMUP (untimed launch
-# pairs first, default 1).
+# pairs first, default 1), QV_BENCH_VERSUS (a folder with another build's
+# quelvar.exe and its wke.dll: launched in the same rounds, the two programs'
+# order swapped every round, for a side-by-side comparison of two builds).
 . "$(dirname "$0")/lib.sh"
 
 N=${1:-${QV_BENCH_LAUNCHES:-15}}
@@ -22,17 +24,20 @@ PROG=$BENCH_BUILD/quelvar.exe
 PRODUCT=${QV_BENCH_PRODUCT:-$BENCH_SRC/build/win32/quelvar.exe}
 BARE_TITLE="^Quelvar bare$"
 PROG_TITLE="Quelvar"
+VERSUS=${QV_BENCH_VERSUS:+$(cd "$QV_BENCH_VERSUS" && pwd)/quelvar.exe}
 
 bench_require "$BARE" "$PROG" "$BENCH_BUILD/wke.dll"
+[ -z "$VERSUS" ] || bench_require "$VERSUS" "$(dirname "$VERSUS")/wke.dll"
 bench_setup
 echo "== start-up: $N alternating launches of bare_window.exe and quelvar.exe" \
     "(+$WARMUP untimed pair(s) first)"
+[ -z "$VERSUS" ] || echo "   and of $VERSUS (versus), in the same rounds"
 bench_machine
 
-: >"$BENCH_WORK/bare.ms"
-: >"$BENCH_WORK/prog.ms"
-: >"$BENCH_WORK/bare.rss"
-: >"$BENCH_WORK/prog.rss"
+for kind in bare prog versus; do
+    : >"$BENCH_WORK/$kind.ms"
+    : >"$BENCH_WORK/$kind.rss"
+done
 PROG_FAILED=
 
 # one KIND EXE PATTERN LABEL: one launch; appends the figures when LABEL is "timed".
@@ -68,16 +73,28 @@ one() {
     fi
 }
 
+# programs LABEL ROUND: this build's program and, when compared, the other
+# build's, first one then the other by turns.
+programs() {
+    if [ -z "$VERSUS" ]; then
+        one prog "$PROG" "$PROG_TITLE" "$1" || PROG_FAILED=1
+    elif [ $(($2 % 2)) = 1 ]; then
+        one prog "$PROG" "$PROG_TITLE" "$1" && one versus "$VERSUS" "$PROG_TITLE" "$1" || PROG_FAILED=1
+    else
+        one versus "$VERSUS" "$PROG_TITLE" "$1" && one prog "$PROG" "$PROG_TITLE" "$1" || PROG_FAILED=1
+    fi
+}
+
 for i in $(seq "$WARMUP"); do
     one bare "$BARE" "$BARE_TITLE" warm-up || { echo "error: the bare window program does not start" >&2; exit 2; }
-    one prog "$PROG" "$PROG_TITLE" warm-up || PROG_FAILED=1
+    programs warm-up "$i"
     [ -z "$PROG_FAILED" ] || break
 done
 for i in $(seq "$N"); do
     label=$(printf 'launch %2d' "$i")
     one bare "$BARE" "$BARE_TITLE" "$label" || { echo "error: the bare window program does not start" >&2; exit 2; }
     [ -z "$PROG_FAILED" ] || continue
-    one prog "$PROG" "$PROG_TITLE" "$label" || PROG_FAILED=1
+    programs "$label" "$i"
 done
 
 echo "-- results"
@@ -93,6 +110,15 @@ if [ -s "$BENCH_WORK/prog.ms" ]; then
     echo "start-up quelvar.exe: median $prog_ms ms over $(wc -l <"$BENCH_WORK/prog.ms") launches" \
         "(min $(sort -n "$BENCH_WORK/prog.ms" | head -n 1), max $(sort -n "$BENCH_WORK/prog.ms" | tail -n 1))"
     bench_ratio "$prog_ms" "$bare_ms" 1.30 "start-up ratio quelvar/bare (medians; aim 1.15)"
+fi
+if [ -s "$BENCH_WORK/versus.ms" ]; then
+    versus_ms=$(bench_median <"$BENCH_WORK/versus.ms")
+    echo "start-up versus $VERSUS: median $versus_ms ms over $(wc -l <"$BENCH_WORK/versus.ms") launches" \
+        "(min $(sort -n "$BENCH_WORK/versus.ms" | head -n 1), max $(sort -n "$BENCH_WORK/versus.ms" | tail -n 1))"
+    bench_ratio "$versus_ms" "$bare_ms" 1.30 "start-up ratio versus/bare (medians)"
+    awk -v a="$prog_ms" -v b="$versus_ms" 'BEGIN {
+        if (b > 0) printf "start-up ratio quelvar/versus (medians): %.3f\n", a / b }'
+    echo "RSS versus after drawing: median $(awk -v k="$(bench_median <"$BENCH_WORK/versus.rss")" 'BEGIN {printf "%.1f MiB", k / 1024}')"
 fi
 echo "(times from launch to the X server's MapNotify for the window; RSS = VmRSS of the Wine process)"
 echo "RSS bare_window.exe after drawing: median $(mib "$bare_rss")"
