@@ -248,6 +248,14 @@ bool FrameWindow::unitWantsKey(const MSG& m) const {
     return m.wParam == VK_TAB && (code & DLGC_WANTTAB);
 }
 
+bool FrameWindow::isOwnControl(HWND h) const {
+    // IsChild walks h's parents up to this window; never true of the window itself.
+    if (!h || !IsChild(hwnd_, h)) return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(h, &process);
+    return process == GetCurrentProcessId();
+}
+
 void FrameWindow::moveFocus(HWND from, bool backwards) {
     // The next (previous) visible, enabled tab-stop unit, in stacking order,
     // which is the units' stored order.
@@ -300,7 +308,8 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
         return onClosing(m, w, l);
     case WM_COMMAND:
         if (framework_internal::handleMenuCommand(windowId_, LOWORD(w))) return 0;
-        if (l) return SendMessageA(reinterpret_cast<HWND>(l), WM_COMMAND, w, l);
+        if (HWND control = reinterpret_cast<HWND>(l); isOwnControl(control))
+            return SendMessageA(control, WM_COMMAND, w, l);
         return 0;
     case WM_MOVE:
     case WM_SIZE:

@@ -77,6 +77,11 @@ class FrameWindow : public UnitObject {
     // Whether the focused unit's window asks for this key itself (WM_GETDLGCODE).
     bool unitWantsKey(const MSG& m) const;
     void moveFocus(HWND from, bool backwards);
+    // Whether h is a control inside this window, of this process: the only
+    // windows a command's notification goes back to. Anyone may send the
+    // window a command naming any window; named back to itself, it would
+    // send the command to itself without end.
+    bool isOwnControl(HWND h) const;
     void finalDestroy();
 
     HWND hwnd_ = nullptr;

@@ -99,6 +99,7 @@ inline int g_keyWantingId = 0; // the probe with this control id asks for every 
 inline LRESULT CALLBACK probeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_GETDLGCODE && GetDlgCtrlID(h) == g_keyWantingId) return DLGC_WANTALLKEYS;
     if (m == WM_KEYDOWN) note("probe key " + std::to_string(w));
+    if (m == WM_COMMAND) note("probe command " + std::to_string(LOWORD(w)));
     if (m == qv::msg::UnitsCreated) note("units-created " + std::to_string(GetDlgCtrlID(h)));
     if (m == qv::msg::CreationDone) note("creation-done " + std::to_string(GetDlgCtrlID(h)));
     return DefWindowProcA(h, m, w, l);
