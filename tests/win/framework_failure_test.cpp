@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "tests/win/framework_fixture.h"
+#include "tests/win/test_memory.h"
 
 using namespace framework_test;
 
@@ -24,6 +25,68 @@ TEST_F(Framework, AWindowTheSystemRefusesLeavesEventsResumedAndTheMenuToItsOwner
     EXPECT_FALSE(qv::CreateTemplateWindow(kWin, nullptr));
     EXPECT_EQ(mainHwnd(), nullptr);
     EXPECT_EQ(qv::seams::events()->holdCount(), 0);
+}
+
+namespace {
+// Something outside the framework (a hook of the whole thread, as tools that
+// watch windows install) gets into the creation of the framework's window
+// and makes it fail after the window took its object: it answers WM_CREATE
+// with -1, or destroys the window once it has its first icon. Both note the
+// window's object as the creation passes it.
+HHOOK g_hook = nullptr;
+WNDPROC g_frameProc = nullptr;
+bool isFrameWindow(HWND h) {
+    char cls[32] = {};
+    return GetClassNameA(h, cls, sizeof cls) && std::string_view(cls) == "QvFrameWindow";
+}
+LRESULT CALLBACK failingCreate(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_NCCREATE) test_memory::watch(reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams);
+    if (m == WM_CREATE) return -1;
+    return CallWindowProcA(g_frameProc, h, m, w, l);
+}
+LRESULT CALLBACK onWindowMade(int code, WPARAM w, LPARAM l) {
+    // The window's procedure replaced as the window is made, before WM_NCCREATE.
+    if (code == HCBT_CREATEWND && isFrameWindow(reinterpret_cast<HWND>(w)))
+        g_frameProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+            reinterpret_cast<HWND>(w), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(failingCreate)));
+    return CallNextHookEx(g_hook, code, w, l);
+}
+LRESULT CALLBACK afterMessage(int code, WPARAM w, LPARAM l) {
+    const auto* c = reinterpret_cast<const CWPRETSTRUCT*>(l);
+    if (code == HC_ACTION && isFrameWindow(c->hwnd)) {
+        if (c->message == WM_NCCREATE)
+            test_memory::watch(reinterpret_cast<CREATESTRUCTA*>(c->lParam)->lpCreateParams);
+        if (c->message == WM_SETICON) DestroyWindow(c->hwnd);
+    }
+    return CallNextHookEx(g_hook, code, w, l);
+}
+} // namespace
+
+// The window object is the creation's until the window is made, then the
+// window's: a creation that fails after the window took it deletes it once.
+TEST_F(Framework, AWindowThatFailsAfterTakingItsObjectDeletesItOnce) {
+    struct Case {
+        const char* what;
+        int hookKind;
+        HOOKPROC hook;
+    } const cases[] = {
+        {"WM_CREATE answered -1", WH_CBT, onWindowMade},
+        {"destroyed at its first icon", WH_CALLWNDPROCRET, afterMessage},
+    };
+    for (const Case& c : cases) {
+        start();
+        g_hook = SetWindowsHookExA(c.hookKind, c.hook, nullptr, GetCurrentThreadId());
+        ASSERT_TRUE(g_hook) << c.what;
+        const bool created = qv::CreateTemplateWindow(kWin, nullptr);
+        UnhookWindowsHookEx(g_hook);
+        EXPECT_FALSE(created) << c.what;
+        EXPECT_EQ(test_memory::deletions(), 1) << c.what;
+        EXPECT_FALSE(test_memory::writtenAfterDeletion()) << c.what;
+        EXPECT_EQ(mainHwnd(), nullptr) << c.what;
+        EXPECT_EQ(qv::seams::events()->holdCount(), 0) << c.what;
+        test_memory::unwatch();
+        qv::seams::reset();
+    }
 }
 
 TEST_F(Framework, AUnitThatCannotBeMadeUndoesTheWindowAndResumesEvents) {
