@@ -207,6 +207,59 @@ TEST_F(Framework, AFatalErrorInAHandlerEndsWithMinusOneAfterTheComponentsEnd) {
                 "box boom visible=1\ncomponent end window=0\n$");
 }
 
+namespace {
+enum class SecondFatal { None, WhileTheBoxIsUp, WhileTheWindowIsDestroyed };
+SecondFatal g_second = SecondFatal::None;
+void secondFatal() {
+    qv::FatalRunTimeError("second", 0);
+}
+// Each box on stderr, with the error it reports.
+void printTheBox(const char* m) {
+    const std::string_view text(m);
+    std::fprintf(stderr, "box %s\n",
+                 text.find("first") != text.npos    ? "first"
+                 : text.find("second") != text.npos ? "second"
+                                                    : "?");
+    if (g_second == SecondFatal::WhileTheBoxIsUp) secondFatal();
+}
+void printRelease() {
+    std::fprintf(stderr, "release\n");
+}
+} // namespace
+
+// After a fatal error the at-exit routines never run, and a second fatal
+// error while the first is reported (memory running out while the box is
+// up or while the end destroys the windows) shows no second box: the
+// components hear the end (the tray icon leaves) and the process exits
+// with -1 at once.
+TEST_F(Framework, AFatalErrorRunsNoAtExitRoutineAndASecondOneEndsAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        SecondFatal second;
+        const char* stderrEnds; // from the first box on
+    } const cases[] = {
+        {SecondFatal::None, "box first\ncomponent end window=0\n$"},
+        {SecondFatal::WhileTheBoxIsUp, "box first\ncomponent end window=1\n$"},
+        {SecondFatal::WhileTheWindowIsDestroyed, "box first\ncomponent end window=1\n$"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                start();
+                qv::seams::fatal = nullptr; // the product's road: box, end, exit
+                qv::seams::fatalBox = printTheBox;
+                g_second = c.second;
+                if (c.second == SecondFatal::WhileTheWindowIsDestroyed)
+                    g_onUnitDestroyed = secondFatal;
+                qv::RegisterAtExit(printRelease);
+                qv::CreateTemplateWindow(kWin, nullptr);
+                qv::FatalRunTimeError("first", 0);
+            },
+            ::testing::ExitedWithCode(-1), c.stderrEnds)
+            << static_cast<int>(c.second);
+    }
+}
+
 // ---- Outside routines ----
 
 namespace {

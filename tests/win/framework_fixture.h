@@ -95,8 +95,10 @@ struct Probe : qv::UnitObject {
     HWND h = nullptr;
     HWND hwnd() const override { return h; }
 };
-inline int g_keyWantingId = 0; // the probe with this control id asks for every key
+inline int g_keyWantingId = 0;                // the probe with this control id asks for every key
+inline void (*g_onUnitDestroyed)() = nullptr; // called as a probe's window is destroyed
 inline LRESULT CALLBACK probeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_DESTROY && g_onUnitDestroyed) g_onUnitDestroyed();
     if (m == WM_GETDLGCODE && GetDlgCtrlID(h) == g_keyWantingId) return DLGC_WANTALLKEYS;
     if (m == WM_KEYDOWN) note("probe key " + std::to_string(w));
     if (m == WM_COMMAND) note("probe command " + std::to_string(LOWORD(w)));
@@ -269,6 +271,7 @@ struct Framework : ::testing::Test {
         g_visitShortcut = 0;
         g_extraUnits.clear();
         g_keyWantingId = 0;
+        g_onUnitDestroyed = nullptr;
         qv::seams::winHelp = nullptr;
         qv::seams::dragWindow = nullptr;
         qv::seams::fatalBox = nullptr;
