@@ -46,8 +46,9 @@ inline intptr_t onResized(const intptr_t*, uint32_t) {
 inline intptr_t onCloseRequested(const intptr_t*, uint32_t) {
     return note("close-requested"), 1;
 }
+inline intptr_t g_closeQueryAnswer = 1;
 inline intptr_t onCloseQuery(const intptr_t*, uint32_t) {
-    return note("close-query"), 1;
+    return note("close-query"), g_closeQueryAnswer;
 }
 inline intptr_t onVisit(const intptr_t*, uint32_t) {
     return note("visit"), 0;
@@ -272,6 +273,7 @@ struct Framework : ::testing::Test {
         g_extraUnits.clear();
         g_keyWantingId = 0;
         g_onUnitDestroyed = nullptr;
+        g_closeQueryAnswer = 1;
         qv::seams::winHelp = nullptr;
         qv::seams::dragWindow = nullptr;
         qv::seams::fatalBox = nullptr;

@@ -185,6 +185,31 @@ TEST_F(Framework, CloseAsksBothClosingEventsThenDestroys) {
     EXPECT_EQ(qv::NotifySystem(qv::notify::UnitObjectOrNull, kWin, 0), 0);
 }
 
+// The end of the session asks CloseQuery alone; a false answer refuses it.
+TEST_F(Framework, TheEndOfTheSessionAsksCloseQueryAndAFalseAnswerRefusesIt) {
+    struct Case {
+        bool bound;
+        intptr_t answer;
+        LRESULT result;
+    } const cases[] = {{true, 1, TRUE}, {true, 0, FALSE}, {false, 0, TRUE}};
+    for (const Case& c : cases) {
+        start(c.bound ? std::vector<qv::Binding>{{ev::CloseRequested, ref::CloseRequested},
+                                                 {ev::CloseQuery, ref::CloseQuery}}
+                      : std::vector<qv::Binding>{{ev::CloseRequested, ref::CloseRequested}});
+        ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+        pump();
+        g_closeQueryAnswer = c.answer;
+        g_log.clear();
+        EXPECT_EQ(SendMessageA(mainHwnd(), WM_QUERYENDSESSION, 0, 0), c.result)
+            << c.bound << c.answer;
+        EXPECT_EQ(g_log,
+                  c.bound ? std::vector<std::string>{"close-query"} : std::vector<std::string>{})
+            << c.bound << c.answer;
+        EXPECT_TRUE(IsWindow(mainHwnd())) << "the window stays until the session ends";
+        qv::seams::reset();
+    }
+}
+
 TEST_F(Framework, DeferredDestroyNeedsTheClosingMarkAndAsksNothing) {
     start();
     ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
