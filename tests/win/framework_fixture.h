@@ -191,6 +191,7 @@ inline std::string programIcon() {
 }
 
 inline uint32_t g_visitShortcut = 0;           // the shortcut key of "访问官网"
+inline std::string g_ownCursor(4, '\0');       // the cursor field of the window's own unit
 inline std::vector<qv::UnitDesc> g_extraUnits; // units after the template's own
 
 inline qv::WindowProperties baseProperties() {
@@ -214,6 +215,7 @@ inline std::vector<uint8_t> testTemplate(std::vector<qv::Binding> bindings,
     own.height = 611;
     own.flags = 1;
     own.bindings = std::move(bindings);
+    own.cursor = g_ownCursor;
     own.properties = qv::writeWindowProperties(p);
     w.units.push_back(own);
     w.units.push_back(menuUnit(0x2601000D, 0, 0, "托盘菜单", -1));
@@ -270,6 +272,7 @@ struct Framework : ::testing::Test {
         qv::seams::trackPopupMenu = nullptr;
         g_failProbe = false;
         g_visitShortcut = 0;
+        g_ownCursor.assign(4, '\0');
         g_extraUnits.clear();
         g_keyWantingId = 0;
         g_onUnitDestroyed = nullptr;

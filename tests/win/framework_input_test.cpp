@@ -300,3 +300,50 @@ TEST_F(Framework, AUnitsOwnCursorIsShownOverItAndOnlyThere) {
     SendMessageA(mainHwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(unitWindow(100)), overClient);
     EXPECT_NE(GetCursor(), hand) << "the other unit has none of its own";
 }
+
+// However the window goes, every unit's cursor slot is empty again and the
+// cursors made for the units are gone with it.
+TEST_F(Framework, EveryCursorSlotIsEmptyAgainOnceTheWindowIsDestroyed) {
+    enum Road { Close, DestroyCommand, DestroyWindowCall, EndOfProgram };
+    for (Road road : {Close, DestroyCommand, DestroyWindowCall, EndOfProgram}) {
+        twoTabStops();
+        const std::string hand("\x89\x7F\0\0", 4), cross("\x03\x7F\0\0", 4); // 32649, 32515
+        g_extraUnits[0].cursor = hand;
+        g_extraUnits[1].cursor = cross;
+        g_ownCursor = cross;
+        start();
+        ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+        std::vector<HCURSOR> made;
+        for (uint32_t unit : {0u, 0x16010020u, 0x16010021u})
+            made.push_back(qv::seams::cursorOf(kWin, unit));
+        for (HCURSOR c : made)
+            ASSERT_NE(c, nullptr) << road;
+        switch (road) {
+        case Close:
+            SendMessageA(mainHwnd(), WM_CLOSE, 0, 0);
+            break;
+        case DestroyCommand: {
+            const qv::TaggedValue args[] = {qv::unitRef(kWin, kOwn, qv::type::Window), {}};
+            qv::TaggedValue result;
+            qv::DestroyWindowCommand(&result, 2, args);
+            pump();
+            break;
+        }
+        case DestroyWindowCall:
+            DestroyWindow(mainHwnd());
+            break;
+        case EndOfProgram:
+            qv::EndProgram(0);
+            break;
+        }
+        ASSERT_EQ(mainHwnd(), nullptr) << road;
+        for (const qv::UnitRecord& u : qv::seams::loadedWindows()[0].units)
+            EXPECT_EQ(qv::seams::cursorOf(kWin, u.id), nullptr) << road << " " << u.id;
+        for (HCURSOR c : made) {
+            ICONINFO ii = {};
+            EXPECT_FALSE(GetIconInfo(c, &ii)) << road << ": the cursor is destroyed";
+        }
+        qv::seams::reset();
+        g_extraUnits.clear();
+    }
+}
