@@ -98,13 +98,22 @@ struct Probe : qv::UnitObject {
 };
 inline int g_keyWantingId = 0;                // the probe with this control id asks for every key
 inline void (*g_onUnitDestroyed)() = nullptr; // called as a probe's window is destroyed
+// The probe with this control id moves the focus when the creation is done,
+// to g_focusTaker or else to itself.
+inline int g_focusTakerId = 0;
+inline HWND g_focusTaker = nullptr;
+inline HWND g_focusAtCreationDone = nullptr; // as the first probe heard it
 inline LRESULT CALLBACK probeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_DESTROY && g_onUnitDestroyed) g_onUnitDestroyed();
     if (m == WM_GETDLGCODE && GetDlgCtrlID(h) == g_keyWantingId) return DLGC_WANTALLKEYS;
     if (m == WM_KEYDOWN) note("probe key " + std::to_string(w));
     if (m == WM_COMMAND) note("probe command " + std::to_string(LOWORD(w)));
     if (m == qv::msg::UnitsCreated) note("units-created " + std::to_string(GetDlgCtrlID(h)));
-    if (m == qv::msg::CreationDone) note("creation-done " + std::to_string(GetDlgCtrlID(h)));
+    if (m == qv::msg::CreationDone) {
+        note("creation-done " + std::to_string(GetDlgCtrlID(h)));
+        if (!g_focusAtCreationDone) g_focusAtCreationDone = GetFocus();
+        if (GetDlgCtrlID(h) == g_focusTakerId) SetFocus(g_focusTaker ? g_focusTaker : h);
+    }
     return DefWindowProcA(h, m, w, l);
 }
 inline bool g_failProbe = false; // the probe's units cannot be made
@@ -277,6 +286,9 @@ struct Framework : ::testing::Test {
         g_keyWantingId = 0;
         g_onUnitDestroyed = nullptr;
         g_closeQueryAnswer = 1;
+        g_focusTakerId = 0;
+        g_focusTaker = nullptr;
+        g_focusAtCreationDone = nullptr;
         qv::seams::winHelp = nullptr;
         qv::seams::dragWindow = nullptr;
         qv::seams::fatalBox = nullptr;

@@ -82,6 +82,37 @@ TEST_F(Framework, TabMovesTheFocusToTheNextTabStopUnitInStoredOrder) {
     EXPECT_TRUE(g_log.empty()) << "the key is consumed";
 }
 
+// The units hear that the creation is done; should one of them move the
+// focus meanwhile, it goes back to the window that had it.
+TEST_F(Framework, TheFocusGoesBackWhereItWasAfterTheUnitsHearTheCreationIsDone) {
+    HWND outside = CreateWindowExA(0, testWindowClass("QvTestOutside", DefWindowProcA), "",
+                                   WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(outside);
+    struct Case {
+        const char* what;
+        int takerId;
+        HWND taker;
+    } const cases[] = {
+        {"nobody moves it", 0, nullptr},
+        {"a unit takes it", 100, nullptr},
+        {"a window outside takes it", 110, outside},
+    };
+    for (const Case& c : cases) {
+        twoTabStops();
+        g_focusTakerId = c.takerId;
+        g_focusTaker = c.taker;
+        g_focusAtCreationDone = nullptr;
+        start();
+        ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+        ASSERT_EQ(g_focusAtCreationDone, mainHwnd()) << c.what << ": shown, the window has it";
+        EXPECT_EQ(GetFocus(), mainHwnd()) << c.what;
+        qv::seams::reset();
+        g_extraUnits.clear();
+    }
+    DestroyWindow(outside);
+}
+
 TEST_F(Framework, EnterMovesTheFocusOnlyWhenTheWindowSaysSo) {
     twoTabStops();
     for (int32_t enterMoves : {0, 1}) {
