@@ -23,8 +23,11 @@ bool preTranslate(const MSG& m) {
     return false;
 }
 
+// The system's timer message that blinks the caret (WM_SYSTIMER).
+constexpr UINT kCaretBlink = 0x0118;
+
 bool countsAsActivity(const MSG& m, POINT& lastMouse) {
-    if (m.message == WM_PAINT || m.message == 0x0118 /* caret blink */) return false;
+    if (m.message == WM_PAINT || m.message == kCaretBlink) return false;
     if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
         const bool same = m.pt.x == lastMouse.x && m.pt.y == lastMouse.y;
         lastMouse = m.pt;

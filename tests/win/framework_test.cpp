@@ -102,7 +102,7 @@ TEST_F(Framework, MenuCommandsReachTheirHandlers) {
     start();
     ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
     g_log.clear();
-    for (WPARAM id : {20000, 20001, 20002, 20003, 20004, 57600})
+    for (WPARAM id : {20000u, 20001u, 20002u, 20003u, 20004u, qv::FirstReservedCommand})
         SendMessageA(mainHwnd(), WM_COMMAND, id, 0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"visit", "exit"}));
 }
