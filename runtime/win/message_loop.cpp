@@ -2,6 +2,7 @@
 // processing with the windows' Idle event, and the loop's last code.
 #include "runtime/core/window_events.h"
 #include "runtime/notify_link.h"
+#include "runtime/win/framework_seams.h"
 #include "runtime/win/framework_state.h"
 
 #include <cstdint>
@@ -55,6 +56,7 @@ bool anyIdleHandler(std::vector<int8_t>& binds) {
 } // namespace
 
 void RunMessageLoop() {
+    if (seams::startCall) seams::startCall(seams::StartCall::RunMessageLoop, 0, 0);
     State& s = st();
     s.loopEntered = true;
     if (!framework_internal::anyWindowAlive()) return;
