@@ -80,7 +80,7 @@ void Events::resume() {
 }
 
 MenuCommand menuCommandFor(const TemplateWindow& window, uint32_t commandId) {
-    if (commandId >= 0xE100) return {MenuCommand::Ignore, 0};
+    if (commandId >= FirstReservedCommand) return {MenuCommand::Ignore, 0};
     if (commandId < FirstMenuCommand) return {MenuCommand::PassOn, 0};
     const MenuRun run = menuRun(window);
     const size_t index = commandId - FirstMenuCommand;

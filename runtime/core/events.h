@@ -76,6 +76,8 @@ struct MenuCommand {
     size_t unitPosition; // for Raise
 };
 constexpr uint32_t FirstMenuCommand = 20000;
+// Ids from here up (57600) are never the template's: they do nothing.
+constexpr uint32_t FirstReservedCommand = 0xE100;
 MenuCommand menuCommandFor(const TemplateWindow& window, uint32_t commandId);
 
 } // namespace qv

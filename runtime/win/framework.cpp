@@ -246,14 +246,17 @@ void RegisterAtExit(void (*routine)()) {
 }
 
 intptr_t RunTimeService(int number, intptr_t argument) {
+    using seams::StartCall;
+    if (seams::startCall) seams::startCall(StartCall::ServiceEntered, number, argument);
     switch (number) {
     case runtime_service::AddAtExit:
         RegisterAtExit(reinterpret_cast<void (*)()>(argument));
-        return 0;
+        break;
     case runtime_service::Init:
         RunTimeInit(kProgramHeader);
-        return 0;
+        break;
     }
+    if (seams::startCall) seams::startCall(StartCall::ServiceLeft, number, argument);
     return 0;
 }
 
@@ -345,6 +348,7 @@ void (*fatalBox)(const char*) = nullptr;
 BOOL (*trackPopupMenu)(HMENU, UINT, int, int, HWND) = nullptr;
 BOOL (*winHelp)(HWND, const char*, UINT, ULONG_PTR) = nullptr;
 void (*dragWindow)(HWND) = nullptr;
+void (*startCall)(StartCall, intptr_t, intptr_t) = nullptr;
 } // namespace seams
 
 // ---- Test support ----

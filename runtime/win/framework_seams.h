@@ -23,6 +23,16 @@ extern void (*dragWindow)(HWND window);
 // Called in place of TrackPopupMenu by the tray menu command.
 extern BOOL (*trackPopupMenu)(HMENU menu, UINT flags, int x, int y, HWND owner);
 
+// The start routine's calls into the framework, as the framework sees them.
+enum class StartCall {
+    ServiceEntered,  // RunTimeService (number, argument), before the service
+    ServiceLeft,     // RunTimeService (number, argument), the service done
+    LoadStartWindow, // (window id, 0), before the window is loaded
+    RunMessageLoop,  // (0, 0), before the loop runs
+};
+// Told of each of those calls; the test of the program's start routine listens.
+extern void (*startCall)(StartCall call, intptr_t first, intptr_t second);
+
 // Forgets all framework state so that a test can start over.
 void reset();
 const std::vector<TemplateWindow>& loadedWindows();

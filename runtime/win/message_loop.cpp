@@ -2,6 +2,7 @@
 // processing with the windows' Idle event, and the loop's last code.
 #include "runtime/core/window_events.h"
 #include "runtime/notify_link.h"
+#include "runtime/win/framework_seams.h"
 #include "runtime/win/framework_state.h"
 
 #include <cstdint>
@@ -23,8 +24,11 @@ bool preTranslate(const MSG& m) {
     return false;
 }
 
+// The system's timer message that blinks the caret (WM_SYSTIMER).
+constexpr UINT kCaretBlink = 0x0118;
+
 bool countsAsActivity(const MSG& m, POINT& lastMouse) {
-    if (m.message == WM_PAINT || m.message == 0x0118 /* caret blink */) return false;
+    if (m.message == WM_PAINT || m.message == kCaretBlink) return false;
     if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
         const bool same = m.pt.x == lastMouse.x && m.pt.y == lastMouse.y;
         lastMouse = m.pt;
@@ -52,6 +56,7 @@ bool anyIdleHandler(std::vector<int8_t>& binds) {
 } // namespace
 
 void RunMessageLoop() {
+    if (seams::startCall) seams::startCall(seams::StartCall::RunMessageLoop, 0, 0);
     State& s = st();
     s.loopEntered = true;
     if (!framework_internal::anyWindowAlive()) return;

@@ -7,9 +7,13 @@ namespace qv {
 
 bool Subclass::attach(HWND h) {
     if (window_ || !h || !IsWindow(h)) return false;
-    const LONG_PTR previous = SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook_));
-    if (!previous) return false;
-    property::set(h, key_, reinterpret_cast<HANDLE>(previous));
+    // The way back is kept first: a hook without it could pass nothing on.
+    const LONG_PTR previous = GetWindowLongPtrA(h, GWLP_WNDPROC);
+    if (!previous || !property::set(h, key_, reinterpret_cast<HANDLE>(previous))) return false;
+    if (!SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook_))) {
+        property::remove(h, key_);
+        return false;
+    }
     window_ = h;
     return true;
 }

@@ -24,8 +24,10 @@ class Subclass {
     Subclass& operator=(const Subclass&) = delete;
     ~Subclass() { detach(); }
 
-    // Puts the hook on top of h's procedure; false when the window has none
-    // to give (it is gone) or is already hooked by this object.
+    // Puts the hook on top of h's procedure; false, with the window left as
+    // it was, when the window has none to give (it is gone), when the
+    // procedure underneath cannot be kept (the window property is refused)
+    // or when this object hooks a window already.
     bool attach(HWND h);
     // Takes the hook off if it is still on top; otherwise leaves it passing
     // messages on. Either way this object lets go of the window.

@@ -4,6 +4,7 @@
 #include "runtime/format/unit_cursor.h"
 #include "runtime/format/unit_id.h"
 #include "runtime/notify_link.h"
+#include "runtime/win/framework_seams.h"
 #include "runtime/win/framework_state.h"
 #include "runtime/win/startup_trace.h"
 
@@ -225,6 +226,7 @@ bool CreateTemplateWindow(uint32_t windowId, HWND owner) {
 }
 
 void LoadStartWindow(uint32_t windowId) {
+    if (seams::startCall) seams::startCall(seams::StartCall::LoadStartWindow, windowId, 0);
     if (windowIndex(windowId) < 0 || !CreateTemplateWindow(windowId, nullptr))
         FatalRunTimeError(fatal_text::StartWindowFailed, 0);
 }

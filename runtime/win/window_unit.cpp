@@ -1,6 +1,7 @@
 #include "runtime/win/window_unit.h"
 #include <shellapi.h>
 #include <windowsx.h>
+#include <memory>
 #include <vector>
 #include "runtime/core/window_events.h"
 #include "runtime/format/window_style.h"
@@ -60,7 +61,8 @@ FrameWindow* FrameWindow::fromHwnd(HWND h) {
 UnitObject* FrameWindow::create(const CreateParams& p) {
     auto props = readWindowProperties(p.data, p.size);
     if (!props) return nullptr;
-    auto* fw = new FrameWindow;
+    // Ours until the window is complete, whatever the window does meanwhile.
+    auto fw = std::make_unique<FrameWindow>();
     fw->props_ = std::move(*props);
     fw->windowId_ = p.windowId;
     fw->unitId_ = p.unitId;
@@ -92,16 +94,13 @@ UnitObject* FrameWindow::create(const CreateParams& p) {
     QV_CHECK(ensureWindowClass(wc));
     // The menu bar stays the caller's until the window exists.
     HWND h = QV_CHECK(CreateWindowExA(ex, cls, wp.title.c_str(), style, x, y, p.width, p.height,
-                                      owner, p.menu, inst, fw));
-    if (!h) {
-        delete fw;
-        return nullptr;
-    }
+                                      owner, p.menu, inst, fw.get()));
+    if (!h) return nullptr;
     fw->hwnd_ = h;
     fw->menuBar_.reset(p.menu);
     // A class of another's making does not route here: hook its messages.
     if (reinterpret_cast<WNDPROC>(GetWindowLongPtrA(h, GWLP_WNDPROC)) != proc) {
-        bindWindowObject(h, kWindowObject, fw);
+        bindWindowObject(h, kWindowObject, fw.get());
         fw->hook_.attach(h);
     }
 
@@ -123,7 +122,11 @@ UnitObject* FrameWindow::create(const CreateParams& p) {
     if (WindowProperties::on(wp.alwaysOnTop))
         SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (!wp.isMovable()) DeleteMenu(GetSystemMenu(h, FALSE), SC_MOVE, MF_BYCOMMAND);
-    return fw;
+    // Something may have destroyed the window on the way (a hook of the
+    // thread's, say): then it is no window, and the object goes here.
+    if (!IsWindow(h)) return nullptr;
+    fw->ownedByWindow_ = true;
+    return fw.release();
 }
 
 void FrameWindow::setIcons() {
@@ -248,6 +251,14 @@ bool FrameWindow::unitWantsKey(const MSG& m) const {
     return m.wParam == VK_TAB && (code & DLGC_WANTTAB);
 }
 
+bool FrameWindow::isOwnControl(HWND h) const {
+    // IsChild walks h's parents up to this window; never true of the window itself.
+    if (!h || !IsChild(hwnd_, h)) return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(h, &process);
+    return process == GetCurrentProcessId();
+}
+
 void FrameWindow::moveFocus(HWND from, bool backwards) {
     // The next (previous) visible, enabled tab-stop unit, in stacking order,
     // which is the units' stored order.
@@ -287,7 +298,7 @@ void FrameWindow::finalDestroy() {
     NotifySystem(notify::UnitDestroyed, windowId, 0);
     if (!framework_internal::anyWindowAlive() && framework_internal::loopEntered())
         PostQuitMessage(0);
-    delete this; // its icons with it
+    if (ownedByWindow_) delete this; // its icons with it; otherwise create() deletes it
 }
 
 LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
@@ -300,7 +311,8 @@ LRESULT FrameWindow::handle(UINT m, WPARAM w, LPARAM l) {
         return onClosing(m, w, l);
     case WM_COMMAND:
         if (framework_internal::handleMenuCommand(windowId_, LOWORD(w))) return 0;
-        if (l) return SendMessageA(reinterpret_cast<HWND>(l), WM_COMMAND, w, l);
+        if (HWND control = reinterpret_cast<HWND>(l); isOwnControl(control))
+            return SendMessageA(control, WM_COMMAND, w, l);
         return 0;
     case WM_MOVE:
     case WM_SIZE:

@@ -29,6 +29,10 @@ class ClientGeometry {
     std::optional<WPARAM> kind_;
 };
 
+// The window's own unit. create() owns the object until it hands over a
+// complete window; from then on the window does, and its final destroy
+// deletes the object. A creation that fails on the way, even after the
+// window has taken the object and been destroyed, leaves it to create().
 class FrameWindow : public UnitObject {
   public:
     HWND hwnd() const override { return hwnd_; }
@@ -77,6 +81,11 @@ class FrameWindow : public UnitObject {
     // Whether the focused unit's window asks for this key itself (WM_GETDLGCODE).
     bool unitWantsKey(const MSG& m) const;
     void moveFocus(HWND from, bool backwards);
+    // Whether h is a control inside this window, of this process: the only
+    // windows a command's notification goes back to. Anyone may send the
+    // window a command naming any window; named back to itself, it would
+    // send the command to itself without end.
+    bool isOwnControl(HWND h) const;
     void finalDestroy();
 
     HWND hwnd_ = nullptr;
@@ -86,8 +95,9 @@ class FrameWindow : public UnitObject {
     bool closing_ = false;
     bool activatedOnce_ = false;
     bool loaded_ = false;
-    bool destroying_ = false; // from WM_DESTROY on
-    bool helpOpened_ = false; // F1 opened the help file: it is closed with the window
+    bool ownedByWindow_ = false; // create() handed the object over
+    bool destroying_ = false;    // from WM_DESTROY on
+    bool helpOpened_ = false;    // F1 opened the help file: it is closed with the window
     ClientGeometry geometry_;
     IconHandle bigIcon_, smallIcon_; // empty when the shared default icons are shown
     MenuHandle menuBar_;

@@ -213,7 +213,7 @@ TEST_F(Fixture, MenuCommandIds) {
     } const cases[] = {
         {20000, qv::MenuCommand::Raise, 1},  {20001, qv::MenuCommand::Raise, 2},
         {20002, qv::MenuCommand::Raise, 3},  {20003, qv::MenuCommand::Raise, 4},
-        {20004, qv::MenuCommand::Ignore, 0}, {57600, qv::MenuCommand::Ignore, 0},
+        {20004, qv::MenuCommand::Ignore, 0}, {qv::FirstReservedCommand, qv::MenuCommand::Ignore, 0},
         {65535, qv::MenuCommand::Ignore, 0}, {19999, qv::MenuCommand::PassOn, 0},
         {1, qv::MenuCommand::PassOn, 0},
     };

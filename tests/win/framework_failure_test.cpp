@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "tests/win/framework_fixture.h"
+#include "tests/win/test_memory.h"
 
 using namespace framework_test;
 
@@ -24,6 +25,68 @@ TEST_F(Framework, AWindowTheSystemRefusesLeavesEventsResumedAndTheMenuToItsOwner
     EXPECT_FALSE(qv::CreateTemplateWindow(kWin, nullptr));
     EXPECT_EQ(mainHwnd(), nullptr);
     EXPECT_EQ(qv::seams::events()->holdCount(), 0);
+}
+
+namespace {
+// Something outside the framework (a hook of the whole thread, as tools that
+// watch windows install) gets into the creation of the framework's window
+// and makes it fail after the window took its object: it answers WM_CREATE
+// with -1, or destroys the window once it has its first icon. Both note the
+// window's object as the creation passes it.
+HHOOK g_hook = nullptr;
+WNDPROC g_frameProc = nullptr;
+bool isFrameWindow(HWND h) {
+    char cls[32] = {};
+    return GetClassNameA(h, cls, sizeof cls) && std::string_view(cls) == "QvFrameWindow";
+}
+LRESULT CALLBACK failingCreate(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_NCCREATE) test_memory::watch(reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams);
+    if (m == WM_CREATE) return -1;
+    return CallWindowProcA(g_frameProc, h, m, w, l);
+}
+LRESULT CALLBACK onWindowMade(int code, WPARAM w, LPARAM l) {
+    // The window's procedure replaced as the window is made, before WM_NCCREATE.
+    if (code == HCBT_CREATEWND && isFrameWindow(reinterpret_cast<HWND>(w)))
+        g_frameProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+            reinterpret_cast<HWND>(w), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(failingCreate)));
+    return CallNextHookEx(g_hook, code, w, l);
+}
+LRESULT CALLBACK afterMessage(int code, WPARAM w, LPARAM l) {
+    const auto* c = reinterpret_cast<const CWPRETSTRUCT*>(l);
+    if (code == HC_ACTION && isFrameWindow(c->hwnd)) {
+        if (c->message == WM_NCCREATE)
+            test_memory::watch(reinterpret_cast<CREATESTRUCTA*>(c->lParam)->lpCreateParams);
+        if (c->message == WM_SETICON) DestroyWindow(c->hwnd);
+    }
+    return CallNextHookEx(g_hook, code, w, l);
+}
+} // namespace
+
+// The window object is the creation's until the window is made, then the
+// window's: a creation that fails after the window took it deletes it once.
+TEST_F(Framework, AWindowThatFailsAfterTakingItsObjectDeletesItOnce) {
+    struct Case {
+        const char* what;
+        int hookKind;
+        HOOKPROC hook;
+    } const cases[] = {
+        {"WM_CREATE answered -1", WH_CBT, onWindowMade},
+        {"destroyed at its first icon", WH_CALLWNDPROCRET, afterMessage},
+    };
+    for (const Case& c : cases) {
+        start();
+        g_hook = SetWindowsHookExA(c.hookKind, c.hook, nullptr, GetCurrentThreadId());
+        ASSERT_TRUE(g_hook) << c.what;
+        const bool created = qv::CreateTemplateWindow(kWin, nullptr);
+        UnhookWindowsHookEx(g_hook);
+        EXPECT_FALSE(created) << c.what;
+        EXPECT_EQ(test_memory::deletions(), 1) << c.what;
+        EXPECT_FALSE(test_memory::writtenAfterDeletion()) << c.what;
+        EXPECT_EQ(mainHwnd(), nullptr) << c.what;
+        EXPECT_EQ(qv::seams::events()->holdCount(), 0) << c.what;
+        test_memory::unwatch();
+        qv::seams::reset();
+    }
 }
 
 TEST_F(Framework, AUnitThatCannotBeMadeUndoesTheWindowAndResumesEvents) {
@@ -142,6 +205,59 @@ TEST_F(Framework, AFatalErrorInAHandlerEndsWithMinusOneAfterTheComponentsEnd) {
     start({{ev::Moved, ref::Moved}});
     EXPECT_EXIT(chooseAnItemThatFailsFatally(h), ::testing::ExitedWithCode(-1),
                 "box boom visible=1\ncomponent end window=0\n$");
+}
+
+namespace {
+enum class SecondFatal { None, WhileTheBoxIsUp, WhileTheWindowIsDestroyed };
+SecondFatal g_second = SecondFatal::None;
+void secondFatal() {
+    qv::FatalRunTimeError("second", 0);
+}
+// Each box on stderr, with the error it reports.
+void printTheBox(const char* m) {
+    const std::string_view text(m);
+    std::fprintf(stderr, "box %s\n",
+                 text.find("first") != text.npos    ? "first"
+                 : text.find("second") != text.npos ? "second"
+                                                    : "?");
+    if (g_second == SecondFatal::WhileTheBoxIsUp) secondFatal();
+}
+void printRelease() {
+    std::fprintf(stderr, "release\n");
+}
+} // namespace
+
+// After a fatal error the at-exit routines never run, and a second fatal
+// error while the first is reported (memory running out while the box is
+// up or while the end destroys the windows) shows no second box: the
+// components hear the end (the tray icon leaves) and the process exits
+// with -1 at once.
+TEST_F(Framework, AFatalErrorRunsNoAtExitRoutineAndASecondOneEndsAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        SecondFatal second;
+        const char* stderrEnds; // from the first box on
+    } const cases[] = {
+        {SecondFatal::None, "box first\ncomponent end window=0\n$"},
+        {SecondFatal::WhileTheBoxIsUp, "box first\ncomponent end window=1\n$"},
+        {SecondFatal::WhileTheWindowIsDestroyed, "box first\ncomponent end window=1\n$"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                start();
+                qv::seams::fatal = nullptr; // the product's road: box, end, exit
+                qv::seams::fatalBox = printTheBox;
+                g_second = c.second;
+                if (c.second == SecondFatal::WhileTheWindowIsDestroyed)
+                    g_onUnitDestroyed = secondFatal;
+                qv::RegisterAtExit(printRelease);
+                qv::CreateTemplateWindow(kWin, nullptr);
+                qv::FatalRunTimeError("first", 0);
+            },
+            ::testing::ExitedWithCode(-1), c.stderrEnds)
+            << static_cast<int>(c.second);
+    }
 }
 
 // ---- Outside routines ----

@@ -46,8 +46,9 @@ inline intptr_t onResized(const intptr_t*, uint32_t) {
 inline intptr_t onCloseRequested(const intptr_t*, uint32_t) {
     return note("close-requested"), 1;
 }
+inline intptr_t g_closeQueryAnswer = 1;
 inline intptr_t onCloseQuery(const intptr_t*, uint32_t) {
-    return note("close-query"), 1;
+    return note("close-query"), g_closeQueryAnswer;
 }
 inline intptr_t onVisit(const intptr_t*, uint32_t) {
     return note("visit"), 0;
@@ -95,12 +96,24 @@ struct Probe : qv::UnitObject {
     HWND h = nullptr;
     HWND hwnd() const override { return h; }
 };
-inline int g_keyWantingId = 0; // the probe with this control id asks for every key
+inline int g_keyWantingId = 0;                // the probe with this control id asks for every key
+inline void (*g_onUnitDestroyed)() = nullptr; // called as a probe's window is destroyed
+// The probe with this control id moves the focus when the creation is done,
+// to g_focusTaker or else to itself.
+inline int g_focusTakerId = 0;
+inline HWND g_focusTaker = nullptr;
+inline HWND g_focusAtCreationDone = nullptr; // as the first probe heard it
 inline LRESULT CALLBACK probeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_DESTROY && g_onUnitDestroyed) g_onUnitDestroyed();
     if (m == WM_GETDLGCODE && GetDlgCtrlID(h) == g_keyWantingId) return DLGC_WANTALLKEYS;
     if (m == WM_KEYDOWN) note("probe key " + std::to_string(w));
+    if (m == WM_COMMAND) note("probe command " + std::to_string(LOWORD(w)));
     if (m == qv::msg::UnitsCreated) note("units-created " + std::to_string(GetDlgCtrlID(h)));
-    if (m == qv::msg::CreationDone) note("creation-done " + std::to_string(GetDlgCtrlID(h)));
+    if (m == qv::msg::CreationDone) {
+        note("creation-done " + std::to_string(GetDlgCtrlID(h)));
+        if (!g_focusAtCreationDone) g_focusAtCreationDone = GetFocus();
+        if (GetDlgCtrlID(h) == g_focusTakerId) SetFocus(g_focusTaker ? g_focusTaker : h);
+    }
     return DefWindowProcA(h, m, w, l);
 }
 inline bool g_failProbe = false; // the probe's units cannot be made
@@ -187,6 +200,7 @@ inline std::string programIcon() {
 }
 
 inline uint32_t g_visitShortcut = 0;           // the shortcut key of "访问官网"
+inline std::string g_ownCursor(4, '\0');       // the cursor field of the window's own unit
 inline std::vector<qv::UnitDesc> g_extraUnits; // units after the template's own
 
 inline qv::WindowProperties baseProperties() {
@@ -210,6 +224,7 @@ inline std::vector<uint8_t> testTemplate(std::vector<qv::Binding> bindings,
     own.height = 611;
     own.flags = 1;
     own.bindings = std::move(bindings);
+    own.cursor = g_ownCursor;
     own.properties = qv::writeWindowProperties(p);
     w.units.push_back(own);
     w.units.push_back(menuUnit(0x2601000D, 0, 0, "托盘菜单", -1));
@@ -266,8 +281,14 @@ struct Framework : ::testing::Test {
         qv::seams::trackPopupMenu = nullptr;
         g_failProbe = false;
         g_visitShortcut = 0;
+        g_ownCursor.assign(4, '\0');
         g_extraUnits.clear();
         g_keyWantingId = 0;
+        g_onUnitDestroyed = nullptr;
+        g_closeQueryAnswer = 1;
+        g_focusTakerId = 0;
+        g_focusTaker = nullptr;
+        g_focusAtCreationDone = nullptr;
         qv::seams::winHelp = nullptr;
         qv::seams::dragWindow = nullptr;
         qv::seams::fatalBox = nullptr;

@@ -82,6 +82,37 @@ TEST_F(Framework, TabMovesTheFocusToTheNextTabStopUnitInStoredOrder) {
     EXPECT_TRUE(g_log.empty()) << "the key is consumed";
 }
 
+// The units hear that the creation is done; should one of them move the
+// focus meanwhile, it goes back to the window that had it.
+TEST_F(Framework, TheFocusGoesBackWhereItWasAfterTheUnitsHearTheCreationIsDone) {
+    HWND outside = CreateWindowExA(0, testWindowClass("QvTestOutside", DefWindowProcA), "",
+                                   WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(outside);
+    struct Case {
+        const char* what;
+        int takerId;
+        HWND taker;
+    } const cases[] = {
+        {"nobody moves it", 0, nullptr},
+        {"a unit takes it", 100, nullptr},
+        {"a window outside takes it", 110, outside},
+    };
+    for (const Case& c : cases) {
+        twoTabStops();
+        g_focusTakerId = c.takerId;
+        g_focusTaker = c.taker;
+        g_focusAtCreationDone = nullptr;
+        start();
+        ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+        ASSERT_EQ(g_focusAtCreationDone, mainHwnd()) << c.what << ": shown, the window has it";
+        EXPECT_EQ(GetFocus(), mainHwnd()) << c.what;
+        qv::seams::reset();
+        g_extraUnits.clear();
+    }
+    DestroyWindow(outside);
+}
+
 TEST_F(Framework, EnterMovesTheFocusOnlyWhenTheWindowSaysSo) {
     twoTabStops();
     for (int32_t enterMoves : {0, 1}) {
@@ -299,4 +330,51 @@ TEST_F(Framework, AUnitsOwnCursorIsShownOverItAndOnlyThere) {
     SetCursor(nullptr);
     SendMessageA(mainHwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(unitWindow(100)), overClient);
     EXPECT_NE(GetCursor(), hand) << "the other unit has none of its own";
+}
+
+// However the window goes, every unit's cursor slot is empty again and the
+// cursors made for the units are gone with it.
+TEST_F(Framework, EveryCursorSlotIsEmptyAgainOnceTheWindowIsDestroyed) {
+    enum Road { Close, DestroyCommand, DestroyWindowCall, EndOfProgram };
+    for (Road road : {Close, DestroyCommand, DestroyWindowCall, EndOfProgram}) {
+        twoTabStops();
+        const std::string hand("\x89\x7F\0\0", 4), cross("\x03\x7F\0\0", 4); // 32649, 32515
+        g_extraUnits[0].cursor = hand;
+        g_extraUnits[1].cursor = cross;
+        g_ownCursor = cross;
+        start();
+        ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+        std::vector<HCURSOR> made;
+        for (uint32_t unit : {0u, 0x16010020u, 0x16010021u})
+            made.push_back(qv::seams::cursorOf(kWin, unit));
+        for (HCURSOR c : made)
+            ASSERT_NE(c, nullptr) << road;
+        switch (road) {
+        case Close:
+            SendMessageA(mainHwnd(), WM_CLOSE, 0, 0);
+            break;
+        case DestroyCommand: {
+            const qv::TaggedValue args[] = {qv::unitRef(kWin, kOwn, qv::type::Window), {}};
+            qv::TaggedValue result;
+            qv::DestroyWindowCommand(&result, 2, args);
+            pump();
+            break;
+        }
+        case DestroyWindowCall:
+            DestroyWindow(mainHwnd());
+            break;
+        case EndOfProgram:
+            qv::EndProgram(0);
+            break;
+        }
+        ASSERT_EQ(mainHwnd(), nullptr) << road;
+        for (const qv::UnitRecord& u : qv::seams::loadedWindows()[0].units)
+            EXPECT_EQ(qv::seams::cursorOf(kWin, u.id), nullptr) << road << " " << u.id;
+        for (HCURSOR c : made) {
+            ICONINFO ii = {};
+            EXPECT_FALSE(GetIconInfo(c, &ii)) << road << ": the cursor is destroyed";
+        }
+        qv::seams::reset();
+        g_extraUnits.clear();
+    }
 }

@@ -102,9 +102,69 @@ TEST_F(Framework, MenuCommandsReachTheirHandlers) {
     start();
     ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
     g_log.clear();
-    for (WPARAM id : {20000, 20001, 20002, 20003, 20004, 57600})
+    for (WPARAM id : {20000u, 20001u, 20002u, 20003u, 20004u, qv::FirstReservedCommand})
         SendMessageA(mainHwnd(), WM_COMMAND, id, 0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"visit", "exit"}));
+}
+
+namespace {
+// Counts the WM_COMMAND messages that reach a window, however deep they nest.
+int g_mainCommands = 0, g_namedCommands = 0;
+WNDPROC g_mainProc = nullptr;
+LRESULT CALLBACK countMainCommands(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_COMMAND) ++g_mainCommands;
+    return CallWindowProcA(g_mainProc, h, m, w, l);
+}
+LRESULT CALLBACK countNamedCommands(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_COMMAND) ++g_namedCommands;
+    return DefWindowProcA(h, m, w, l);
+}
+} // namespace
+
+// A command below the menu range goes back to the control that sent it: a
+// window inside this one. One that names the window itself, or any window
+// outside it, goes nowhere (sent back to the window itself, it would come
+// round again without end).
+TEST_F(Framework, ACommandGoesBackOnlyToAControlInsideTheWindow) {
+    start();
+    ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+    HWND w = mainHwnd();
+    const char* cls = testWindowClass("QvTestCommandCounter", countNamedCommands);
+    HWND outside = CreateWindowExA(0, cls, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+    HWND outsideChild = CreateWindowExA(0, cls, "", WS_CHILD, 0, 0, 5, 5, outside, nullptr,
+                                        GetModuleHandleA(nullptr), nullptr);
+    HWND unit = GetDlgItem(w, 110); // the web view's probe
+    HWND insideUnit = CreateWindowExA(0, cls, "", WS_CHILD, 0, 0, 5, 5, unit, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(outside && outsideChild && unit && insideUnit);
+    g_mainProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countMainCommands)));
+    struct Case {
+        const char* what;
+        HWND named;
+        int reachingNamed; // WM_COMMANDs at the window named
+    } const cases[] = {
+        {"the window itself", w, 0},
+        {"a window of this process outside it", outside, 0},
+        {"a child of a window outside it", outsideChild, 0},
+        {"a window inside one of its units", insideUnit, 1},
+        {"no window", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        g_mainCommands = g_namedCommands = 0;
+        SendMessageA(w, WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), reinterpret_cast<LPARAM>(c.named));
+        EXPECT_EQ(g_mainCommands, 1) << c.what;
+        EXPECT_EQ(g_namedCommands, c.reachingNamed) << c.what;
+    }
+    // A unit's own window gets its notification back.
+    g_log.clear();
+    g_mainCommands = 0;
+    SendMessageA(w, WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), reinterpret_cast<LPARAM>(unit));
+    EXPECT_EQ(g_mainCommands, 1);
+    EXPECT_EQ(g_log, std::vector<std::string>{"probe command 7"});
+    SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_mainProc));
+    DestroyWindow(outside);
 }
 
 TEST_F(Framework, CloseAsksBothClosingEventsThenDestroys) {
@@ -123,6 +183,31 @@ TEST_F(Framework, CloseAsksBothClosingEventsThenDestroys) {
     // The unit table is back at its stored state.
     EXPECT_EQ(qv::NotifySystem(qv::notify::UnitObjectOrNull, kWin, 0x1601000A), 0);
     EXPECT_EQ(qv::NotifySystem(qv::notify::UnitObjectOrNull, kWin, 0), 0);
+}
+
+// The end of the session asks CloseQuery alone; a false answer refuses it.
+TEST_F(Framework, TheEndOfTheSessionAsksCloseQueryAndAFalseAnswerRefusesIt) {
+    struct Case {
+        bool bound;
+        intptr_t answer;
+        LRESULT result;
+    } const cases[] = {{true, 1, TRUE}, {true, 0, FALSE}, {false, 0, TRUE}};
+    for (const Case& c : cases) {
+        start(c.bound ? std::vector<qv::Binding>{{ev::CloseRequested, ref::CloseRequested},
+                                                 {ev::CloseQuery, ref::CloseQuery}}
+                      : std::vector<qv::Binding>{{ev::CloseRequested, ref::CloseRequested}});
+        ASSERT_TRUE(qv::CreateTemplateWindow(kWin, nullptr));
+        pump();
+        g_closeQueryAnswer = c.answer;
+        g_log.clear();
+        EXPECT_EQ(SendMessageA(mainHwnd(), WM_QUERYENDSESSION, 0, 0), c.result)
+            << c.bound << c.answer;
+        EXPECT_EQ(g_log,
+                  c.bound ? std::vector<std::string>{"close-query"} : std::vector<std::string>{})
+            << c.bound << c.answer;
+        EXPECT_TRUE(IsWindow(mainHwnd())) << "the window stays until the session ends";
+        qv::seams::reset();
+    }
 }
 
 TEST_F(Framework, DeferredDestroyNeedsTheClosingMarkAndAsksNothing) {

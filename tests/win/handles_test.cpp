@@ -11,6 +11,7 @@
 #include "runtime/win/subclass.h"
 #include "runtime/win/window_object.h"
 #include "runtime/win/window_shape.h"
+#include "tests/win/test_window_class.h"
 
 namespace {
 
@@ -173,6 +174,40 @@ TEST(Subclass, UnhookingOnTopRestoresTheWindowsOwnProcedure) {
     } // detached by its end
     EXPECT_EQ(GetWindowLongPtrA(w, GWLP_WNDPROC), own);
     EXPECT_EQ(GetPropA(w, "QvTest.A"), nullptr);
+    DestroyWindow(w);
+}
+
+namespace {
+// A property name longer than any the system stores (255 characters): the
+// hook's way back cannot be kept under it.
+const std::string kUnstorableKey(300, 'k');
+int g_ownProbes = 0;
+LRESULT CALLBACK countingOwnProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == kProbe) ++g_ownProbes;
+    return DefWindowProcA(h, m, w, l);
+}
+LRESULT CALLBACK hookUnstorable(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == kProbe) g_seen.push_back("hook");
+    return qv::Subclass::passOn(kUnstorableKey.c_str(), h, m, w, l);
+}
+} // namespace
+
+TEST(Subclass, AHookWhoseWayBackCannotBeKeptIsNotPutOn) {
+    HWND w = CreateWindowExA(0, testWindowClass("QvTestOwnProc", countingOwnProc), "", WS_POPUP, 0,
+                             0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(w);
+    ASSERT_FALSE(SetPropA(w, kUnstorableKey.c_str(), reinterpret_cast<HANDLE>(1)))
+        << "the system keeps a property of this name after all";
+    const LONG_PTR own = GetWindowLongPtrA(w, GWLP_WNDPROC);
+    qv::Subclass hook(kUnstorableKey.c_str(), hookUnstorable);
+    EXPECT_FALSE(hook.attach(w));
+    EXPECT_EQ(hook.window(), nullptr);
+    EXPECT_EQ(GetWindowLongPtrA(w, GWLP_WNDPROC), own);
+    g_seen.clear();
+    g_ownProbes = 0;
+    SendMessageA(w, kProbe, 0, 0);
+    EXPECT_EQ(g_ownProbes, 1) << "the window's own procedure still gets its messages";
+    EXPECT_TRUE(g_seen.empty());
     DestroyWindow(w);
 }
 

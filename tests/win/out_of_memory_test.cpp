@@ -4,11 +4,10 @@
 // program with the box and -1.
 //
 // The test program routes a failed allocation to the framework as the
-// product's memory routines do, and can make allocations fail on purpose.
+// product's memory routines do, and can make allocations fail on purpose
+// (tests/win/test_memory.h).
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <cstdlib>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include "runtime/format/template.h"
@@ -16,26 +15,13 @@
 #include "runtime/format/window_properties.h"
 #include "runtime/win/framework.h"
 #include "runtime/win/framework_seams.h"
+#include "tests/win/test_memory.h"
 #include "tests/win/windowex_skin_fixture.h"
 #include "uikit/win/qv_ui.h"
 
 namespace {
-size_t g_failFrom = SIZE_MAX; // allocations of this many bytes or more fail
-}
 
-void* operator new(size_t n) {
-    void* p = n >= g_failFrom ? nullptr : std::malloc(n ? n : 1);
-    if (!p) qv::OutOfMemory(n);
-    return p;
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
+using test_memory::failFrom;
 
 struct Fatal : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -44,12 +30,12 @@ struct Fatal : std::runtime_error {
 struct OutOfMemory : ::testing::Test {
     void SetUp() override {
         qv::seams::fatal = [](std::string_view m, int32_t) {
-            g_failFrom = SIZE_MAX; // the test itself goes on allocating
+            failFrom = SIZE_MAX; // the test itself goes on allocating
             throw Fatal(std::string(m));
         };
     }
     void TearDown() override {
-        g_failFrom = SIZE_MAX;
+        failFrom = SIZE_MAX;
         qv::seams::reset();
         qv::seams::fatal = nullptr;
     }
@@ -68,7 +54,7 @@ std::string fatalOf(void (*run)()) {
 
 TEST_F(OutOfMemory, TheBoxNamesTheRequestedSize) {
     EXPECT_EQ(fatalOf([] {
-                  g_failFrom = 1u << 30;
+                  failFrom = 1u << 30;
                   volatile char* p = new char[(1u << 30) + 5];
                   p[0] = 0;
               }),
@@ -90,7 +76,7 @@ TEST_F(OutOfMemory, RunningOutWhileReadingTheTemplateIsTheTemplatesError) {
     header.templ = templ.data();
     header.templSize = templ.size();
     EXPECT_EQ(fatalOf([] {
-                  g_failFrom = 1u << 20;
+                  failFrom = 1u << 20;
                   qv::RunTimeInit(header);
               }),
               "运行时出错!\r\n\r\n错误信息：载入窗口模板数据段出错!\r\n");
@@ -106,7 +92,7 @@ TEST_F(OutOfMemory, TheReportAllocatesNothing) {
                 const bool right = m.find("分配 77 字节内存失败!") != std::string_view::npos;
                 ExitProcess(right ? 42 : 43);
             };
-            g_failFrom = 0;
+            failFrom = 0;
             qv::OutOfMemory(77);
         },
         ::testing::ExitedWithCode(42), "");
@@ -155,7 +141,7 @@ TEST_F(OutOfMemory, RunningOutWhileTheSkinMakesItsPicturesEndsWithTheBoxAndMinus
                 std::fprintf(stderr, "box: %s\n", right ? "memory" : "another");
             };
             qv::RunTimeInit(header);
-            g_failFrom = 1000000;
+            failFrom = 1000000;
             qv::LoadStartWindow(0x52010001);
             std::fprintf(stderr, "the window was built\n");
             ExitProcess(0);
