@@ -5,6 +5,7 @@
 #include <gdiplus.h>
 
 #include "tests/win/windowex_skin_fixture.h"
+#include "uikit/format/skin_background.h"
 #include "uikit/win/pictures.h"
 
 using namespace skin_test;
@@ -273,4 +274,67 @@ TEST_F(WindowExPaintTest, ARestoredWindowShowsTheSamePixels) {
         for (int x = 0; x < kW; x += 5)
             after.push_back(at(x, y));
     EXPECT_TRUE(after == before);
+}
+
+// The skin's fades blend as a GDI+ linear gradient brush over the same
+// rectangle does: the photo over its average, faded by the kit and by GDI+,
+// the same but for rounding.
+TEST_F(WindowExPaintTest, TheFadesAreThoseOfAGdiplusLinearGradient) {
+    qv::ui::PhotoOverAverage made = qv::ui::photoOverAverage(assets().background, kW, kH);
+    ASSERT_TRUE(made.pixels);
+    const uint32_t a = made.average;
+    qv::PixelBuffer byGdiplus = made.pixels;
+    qv::PixelBuffer byKit = made.pixels;
+    const struct {
+        qv::FadeAxis axis;
+        Gdiplus::Rect defined, filled;
+        Gdiplus::LinearGradientMode mode;
+    } fades[] = {
+        // Within the buffer, unlike the program's right fade, so that it shows.
+        {qv::FadeAxis::Horizontal,
+         {300, 0, 150, 640},
+         {301, 0, 150, 640},
+         Gdiplus::LinearGradientModeHorizontal},
+        {qv::FadeAxis::Vertical,
+         {0, 436, 1024, 204},
+         {0, 437, 1024, 204},
+         Gdiplus::LinearGradientModeVertical},
+    };
+    for (const auto& f : fades) {
+        qv::Fade fade;
+        fade.axis = f.axis;
+        const bool across = f.axis == qv::FadeAxis::Horizontal;
+        fade.definedStart = across ? f.defined.X : f.defined.Y;
+        fade.definedLength = across ? f.defined.Width : f.defined.Height;
+        fade.left = f.filled.X;
+        fade.top = f.filled.Y;
+        fade.width = f.filled.Width;
+        fade.height = f.filled.Height;
+        fade.rgb = a;
+        fade.from = 20;
+        fade.to = 250;
+        qv::applyFade(byKit, fade);
+
+        qv::ui::Canvas canvas(byGdiplus);
+        ASSERT_TRUE(canvas);
+        Gdiplus::GpLineGradient* brush = nullptr;
+        ASSERT_EQ(Gdiplus::DllExports::GdipCreateLineBrushFromRectI(&f.defined, (20u << 24) | a,
+                                                                    (250u << 24) | a, f.mode,
+                                                                    Gdiplus::WrapModeTile, &brush),
+                  Gdiplus::Ok);
+        Gdiplus::DllExports::GdipFillRectangleI(canvas.graphics(), brush, f.filled.X, f.filled.Y,
+                                                f.filled.Width, f.filled.Height);
+        Gdiplus::DllExports::GdipDeleteBrush(brush);
+    }
+    int worst = 0;
+    for (size_t i = 0; i < byKit.pixels.size(); ++i)
+        worst = std::max(worst, distance(byKit.pixels[i], byGdiplus.pixels[i]));
+    EXPECT_LE(worst, 3); // GDI+ rounds its blend its own way
+    // And the fades did change the photo where they lie.
+    EXPECT_GT(
+        distance(byKit.pixels[size_t(600) * kW + 10], made.pixels.pixels[size_t(600) * kW + 10]),
+        8);
+    EXPECT_GT(
+        distance(byKit.pixels[size_t(100) * kW + 440], made.pixels.pixels[size_t(100) * kW + 440]),
+        8);
 }

@@ -10,9 +10,9 @@
 #include "runtime/win/unit_window.h"
 #include "runtime/win/window_object.h"
 #include "uikit/format/drag_mode.h"
+#include "uikit/format/skin_background.h"
 #include "uikit/win/ime_char.h"
 #include "uikit/win/qv_ui.h"
-#include "uikit/win/windowex_skin_pictures.h"
 
 namespace qv::ui {
 
@@ -83,14 +83,19 @@ void WindowExSkin::makePictures(const WindowExProperties& props) {
     GetWindowRect(host_, &window);
     const int w = window.right - window.left, h = window.bottom - window.top;
     PhotoOverAverage photo = photoOverAverage(photoFile_, w, h);
+    trace::mark("photo decoded");
     average_ = photo.average;
     base_ =
-        prepareBackground(std::move(photo), w, h, props.outerBorderColor, props.innerBorderColor);
+        prepareBackground(std::move(photo.pixels), photo.average, photo.photoWidth,
+                          photo.photoHeight, w, h, props.outerBorderColor, props.innerBorderColor);
+    trace::mark("background prepared");
     // One line, never larger than the title bar.
     title_ = renderText(titleText_, static_cast<COLORREF>(props.titleColor & 0xFFFFFF),
                         defaultTextStyle(), w, layout_.titleBarHeight);
+    trace::mark("title rendered");
     if (std::unique_ptr<Picture> logo = decodePicture(props.logo))
         logo_ = scaledPicture(*logo, kLogoSize, kLogoSize);
+    trace::mark("logo decoded");
     buttons_ = std::make_unique<CaptionButtons>(
         props.captionButtonMaterial, props.captionFadeInterval,
         [](void* skin) { static_cast<WindowExSkin*>(skin)->repaint(); }, this);
@@ -128,8 +133,10 @@ void WindowExSkin::prepareSurface() {
 }
 
 void WindowExSkin::prepareBackgroundOnce() {
-    base_ = prepareBackground(photoOverAverage(photoFile_, width(), height()), width(), height(),
-                              props_.outerBorderColor, props_.innerBorderColor);
+    PhotoOverAverage photo = photoOverAverage(photoFile_, width(), height());
+    base_ = prepareBackground(std::move(photo.pixels), photo.average, photo.photoWidth,
+                              photo.photoHeight, width(), height(), props_.outerBorderColor,
+                              props_.innerBorderColor);
 }
 
 void WindowExSkin::repaint() {
