@@ -616,9 +616,7 @@ std::optional<PngImage> readPng(std::string_view file) {
         compressed += part.size();
     const uint64_t pixels =
         uint64_t{static_cast<uint32_t>(header->width)} * static_cast<uint32_t>(header->height);
-    if (rawBytes > kMaxPngRawBytes || pixels > kMaxPngPixels ||
-        rawBytes > compressed * kMaxInflateRatio)
-        return std::nullopt;
+    if (pixels > kMaxPngPixels || rawBytes > compressed * kMaxInflateRatio) return std::nullopt;
 
     std::string joined;
     std::string_view stream = idat[0];

@@ -10,9 +10,9 @@
 // is malformed or inflates to more or less than the picture needs. Other
 // ancillary chunks are skipped; bytes after IEND are ignored.
 //
-// A header claiming a picture larger than kMaxPngRawBytes of scanlines, more
-// than kMaxPngPixels pixels, or more than the compressed data could inflate
-// to is declined before anything is allocated for it.
+// A header claiming more than kMaxPngPixels pixels, or more scanlines than
+// the compressed data could inflate to, is declined before anything is
+// allocated for the picture.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +28,8 @@ struct PngImage {
 };
 
 inline constexpr int kMaxPngSide = 32767;
-inline constexpr uint64_t kMaxPngRawBytes = uint64_t{64} << 20; // filtered scanlines
-inline constexpr uint64_t kMaxPngPixels = uint64_t{16} << 20;   // 64 MiB of pixels
+// 4096 x 4096: 64 MiB of pixels, and as much of scanlines (one byte more a row).
+inline constexpr uint64_t kMaxPngPixels = uint64_t{16} << 20;
 // Deflate codes at least 2 bits for a match of at most 258 bytes: no stream
 // inflates to more than 1032 times its size.
 inline constexpr uint64_t kMaxInflateRatio = 1032;
