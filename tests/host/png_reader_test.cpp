@@ -839,6 +839,9 @@ TEST(PngReaderTest, DeclinesKindsAndChunksItDoesNotReadExactly) {
         {"PLTE of 4 bytes", pngOf({kPaletteHead, {"PLTE", {1, 2, 3, 4}}, kFirstColour, kIend})},
         {"PLTE of 257 entries",
          pngOf({kPaletteHead, {"PLTE", Bytes(3 * 257)}, kFirstColour, kIend})},
+        {"PLTE twice, in an RGB picture",
+         pngOf(
+             {ihdr(1, 1, kRgb), kTwoColours, kTwoColours, {"IDAT", zlibStored(Bytes(4))}, kIend})},
         {"PLTE empty, in an RGB picture",
          pngOf({ihdr(1, 1, kRgb), {"PLTE", {}}, {"IDAT", zlibStored(Bytes(4))}, kIend})},
         {"PLTE in a grey picture",

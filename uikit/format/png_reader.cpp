@@ -571,6 +571,7 @@ std::optional<PngImage> readPng(std::string_view file) {
     const uint8_t colourType = header->colourType;
 
     std::string_view palette, transparency;
+    bool hasPalette = false; // an RGB picture's suggested palette too
     std::vector<std::string_view> idat;
     bool idatDone = false; // another chunk came after the IDAT chunks
     for (bool end = false; !end;) {
@@ -588,9 +589,10 @@ std::optional<PngImage> readPng(std::string_view file) {
             end = true;
         } else if (type == "PLTE") {
             const size_t n = c->data.size();
-            if (!palette.empty() || !idat.empty() || colourType == Grey ||
-                colourType == GreyAlpha || n == 0 || n % 3 != 0 || n > 3 * 256)
+            if (hasPalette || !idat.empty() || colourType == Grey || colourType == GreyAlpha ||
+                n == 0 || n % 3 != 0 || n > 3 * 256)
                 return std::nullopt;
+            hasPalette = true;
             // A suggested palette of an RGB picture is not used here.
             if (colourType == Palette)
                 palette = c->data;
