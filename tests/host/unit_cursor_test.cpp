@@ -51,7 +51,8 @@ TEST(UnitCursor, TheFieldsForms) {
         EXPECT_EQ(u.kind, c.kind) << c.what;
         EXPECT_EQ(u.systemId, c.systemId) << c.what;
     }
-    const qv::UnitCursor file = qv::readUnitCursor(curFile(2, 3, 9, "image", 5));
+    const std::string cursorFile = curFile(2, 3, 9, "image", 5); // the cursor's image views it
+    const qv::UnitCursor file = qv::readUnitCursor(cursorFile);
     EXPECT_EQ(file.hotX, 3);
     EXPECT_EQ(file.hotY, 9);
     EXPECT_EQ(file.image, "image");
