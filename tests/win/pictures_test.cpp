@@ -1,5 +1,6 @@
-// Decoding with GDI+ (the same pixels as GDI+'s own conversion), the
-// session's life, and texts rendered on one line within a size.
+// Decoding (the same pixels as GDI+'s own decoding and conversion, whether
+// the kit reads the file itself or leaves it to GDI+), the session's life,
+// and texts rendered on one line within a size.
 #include <objidl.h>
 
 #include <gdiplus.h>
@@ -57,6 +58,27 @@ std::vector<uint32_t> convertedByGdiplus(const std::string& file, int& w, int& h
     return out;
 }
 
+// The PNG file with a gAMA chunk put in after its header: a file the kit's
+// own reader leaves to the system's decoder.
+std::string withGammaChunk(const std::string& png) {
+    auto crc32 = [](const std::string& bytes) {
+        uint32_t c = 0xFFFFFFFF;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+        }
+        return ~c;
+    };
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    const std::string body = "gAMA" + be32(45455);
+    const size_t afterHeader = 8 + 4 + 4 + 13 + 4;
+    return png.substr(0, afterHeader) + be32(4) + body + be32(crc32(body)) +
+           png.substr(afterHeader);
+}
+
 // GDI+ runs for each test, as it does from the kit's start to its end.
 class PicturesTest : public ::testing::Test {
   protected:
@@ -81,6 +103,16 @@ TEST_F(PicturesTest, DecodedPixelsAreThoseOfGdiplusOwnConversion) {
 
 // What the steps make one after the other: the photo decoded into a copy of
 // its own, its average, and the copy drawn over that colour.
+// A PNG the kit does not read itself still decodes, through GDI+.
+TEST_F(PicturesTest, APngTheKitLeavesToTheSystemStillDecodes) {
+    const std::string png = withGammaChunk(assets().logo);
+    ASSERT_EQ(png.size(), assets().logo.size() + 16);
+    const std::unique_ptr<qv::ui::Picture> picture = qv::ui::decodePicture(png);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), 37);
+    EXPECT_EQ(picture->height(), 41);
+}
+
 TEST_F(PicturesTest, APhotoOverItsAverageIsWhatTheStepsMake) {
     const struct {
         const char* what;

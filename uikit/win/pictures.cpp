@@ -14,6 +14,7 @@
 #include "runtime/win/wide_text.h"
 #include "uikit/format/glow.h"
 #include "uikit/format/material_pack.h"
+#include "uikit/format/png_reader.h"
 
 namespace qv::ui {
 
@@ -313,7 +314,30 @@ bool opaquePhotoOverAverage(const Decoded& photo, int w, int h, PhotoOverAverage
 
 } // namespace
 
+namespace {
+
+// A picture of pixels read without the system's decoder, premultiplied as
+// GDI+ premultiplies (each channel rounded).
+std::unique_ptr<Picture> pictureOf(const PngImage& png) {
+    std::unique_ptr<Picture> picture = Picture::blank(png.width, png.height);
+    if (!picture) return nullptr;
+    Pixels px(*picture, Gdiplus::ImageLockModeWrite);
+    if (!px) return nullptr;
+    const uint32_t* from = png.pixels.data();
+    for (int y = 0; y < png.height; ++y, from += png.width) {
+        uint32_t* to = px.row(y);
+        for (int x = 0; x < png.width; ++x)
+            to[x] = premultiplied(from[x]);
+    }
+    return picture;
+}
+
+} // namespace
+
 std::unique_ptr<Picture> decodePicture(std::string_view file) {
+    // The common PNGs are read here: the system's decoder costs a start of
+    // its own the first time in a process.
+    if (std::optional<PngImage> png = readPng(file)) return pictureOf(*png);
     const Decoded decoded(file);
     Gdiplus::GpBitmap* own = decoded.premultipliedCopy();
     return own ? std::unique_ptr<Picture>(new Picture(own, decoded.width(), decoded.height()))
