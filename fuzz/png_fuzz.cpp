@@ -13,22 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/crc32.h"
 #include "uikit/format/png_reader.h"
 
 namespace {
 
 void check(bool ok) {
     if (!ok) std::abort();
-}
-
-uint32_t crc32(const uint8_t* p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    while (n--) {
-        c ^= *p++;
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
 }
 
 uint32_t be32(const std::string& s, size_t at) {
@@ -51,7 +42,8 @@ void chunk(std::string& file, const char* type, const std::string& data) {
     const size_t from = file.size();
     file += type;
     file += data;
-    putBe32(file, crc32(reinterpret_cast<const uint8_t*>(file.data() + from), file.size() - from));
+    putBe32(file, test_support::crc32(reinterpret_cast<const uint8_t*>(file.data() + from),
+                                      file.size() - from));
 }
 
 std::optional<qv::PngImage> readChecked(const std::string& file) {
@@ -74,7 +66,8 @@ std::string withCrcsRight(std::string file) {
         const uint32_t length = be32(file, at);
         if (length > file.size() - at - 12) break;
         setBe32(file, at + 8 + length,
-                crc32(reinterpret_cast<const uint8_t*>(file.data() + at + 4), 4 + size_t{length}));
+                test_support::crc32(reinterpret_cast<const uint8_t*>(file.data() + at + 4),
+                                    4 + size_t{length}));
         at += 12 + length;
     }
     return file;

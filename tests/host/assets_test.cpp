@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/crc32.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -30,16 +32,6 @@ uint32_t le32(const Bytes& b, size_t at) {
 }
 uint16_t le16(const Bytes& b, size_t at) {
     return uint16_t(b[at] | b[at + 1] << 8);
-}
-
-uint32_t crc32(const uint8_t* p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    while (n--) {
-        c ^= *p++;
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
 }
 
 struct Asset {
@@ -88,7 +80,7 @@ TEST(Assets, PngFilesAreRgbaWithSoundChunks) {
             const uint32_t len = be32(b, at);
             ASSERT_LE(at + 12 + len, b.size());
             const std::string kind(b.begin() + at + 4, b.begin() + at + 8);
-            EXPECT_EQ(crc32(&b[at + 4], 4 + len), be32(b, at + 8 + len)) << kind;
+            EXPECT_EQ(test_support::crc32(&b[at + 4], 4 + len), be32(b, at + 8 + len)) << kind;
             if (kind == "IHDR") {
                 ASSERT_EQ(len, 13u);
                 EXPECT_EQ(be32(b, at + 8), a.width);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "uikit/format/png_reader.h"
+#include "tests/support/crc32.h"
 
 namespace {
 
@@ -42,16 +43,6 @@ void putBe32(Bytes& out, uint32_t v) {
 }
 
 // ---------------------------------------------------------------- checksums, bit by bit
-
-uint32_t crcOf(const uint8_t* p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    while (n--) {
-        c ^= *p++;
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
 
 uint32_t adlerOf(const Bytes& b) {
     uint32_t s1 = 1, s2 = 0;
@@ -75,7 +66,7 @@ Bytes chunkBytes(const Chunk& c) {
     putBe32(out, static_cast<uint32_t>(c.data.size()));
     out.insert(out.end(), c.type.begin(), c.type.end());
     out.insert(out.end(), c.data.begin(), c.data.end());
-    const uint32_t crc = crcOf(out.data() + 4, out.size() - 4);
+    const uint32_t crc = test_support::crc32(out.data() + 4, out.size() - 4);
     putBe32(out, c.badCrc ? crc ^ 0x00010000u : crc);
     return out;
 }
@@ -1126,7 +1117,7 @@ TEST(PngReaderTest, ReadsTheProgramsOwnPictures) {
         for (uint32_t p : got->pixels)
             for (int shift = 0; shift < 32; shift += 8)
                 little.push_back(static_cast<uint8_t>(p >> shift));
-        EXPECT_EQ(crcOf(little.data(), little.size()), c.crc);
+        EXPECT_EQ(test_support::crc32(little.data(), little.size()), c.crc);
         for (const Pixel& p : c.pixels)
             EXPECT_EQ(got->pixels[static_cast<size_t>(p.y * c.w + p.x)], p.argb)
                 << std::hex << p.x << "," << p.y;

@@ -9,6 +9,7 @@
 
 #include "tests/win/windowex_skin_fixture.h"
 #include "uikit/win/pictures.h"
+#include "tests/support/crc32.h"
 
 using namespace skin_test;
 namespace gp = Gdiplus::DllExports;
@@ -61,21 +62,12 @@ std::vector<uint32_t> convertedByGdiplus(const std::string& file, int& w, int& h
 // The PNG file with a gAMA chunk put in after its header: a file the kit's
 // own reader leaves to the system's decoder.
 std::string withGammaChunk(const std::string& png) {
-    auto crc32 = [](const std::string& bytes) {
-        uint32_t c = 0xFFFFFFFF;
-        for (unsigned char b : bytes) {
-            c ^= b;
-            for (int k = 0; k < 8; ++k)
-                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-        }
-        return ~c;
-    };
     auto be32 = [](uint32_t v) {
         return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
     };
     const std::string body = "gAMA" + be32(45455);
     const size_t afterHeader = 8 + 4 + 4 + 13 + 4;
-    return png.substr(0, afterHeader) + be32(4) + body + be32(crc32(body)) +
+    return png.substr(0, afterHeader) + be32(4) + body + be32(test_support::crc32(body)) +
            png.substr(afterHeader);
 }
 
