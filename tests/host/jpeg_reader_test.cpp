@@ -1,5 +1,5 @@
 // The JPEG reader: grey and each chroma sampling it reads, the inverse DCT
-// against its definition, restart intervals, the ways segments may be laid
+// (halved chroma's too) against its definition, restart intervals, the ways segments may be laid
 // out, the program's own photo, and each reason it declines a file (the
 // caller then hands the file to the system's decoder).
 //
@@ -265,23 +265,26 @@ constexpr int kNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18
                               35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
                               58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
-// The block's samples by the inverse DCT's defining sum, level-shifted, rounded and clamped.
-std::array<int, 64> samplesOf(const Coefs& z, const std::array<uint16_t, 64>& q) {
+// The block's samples by the inverse DCT's defining sum, level-shifted,
+// rounded and clamped: `across` by `down` of them (8 or 16), the series taken
+// at the centres of that many equal parts of the block.
+std::vector<int> samplesOf(const Coefs& z, const std::array<uint16_t, 64>& q, int across = 8,
+                           int down = 8) {
     const double pi = std::acos(-1.0);
     double f[64] = {};
     for (int k = 0; k < 64; ++k)
         f[kNatural[k]] = double(z[k]) * q[k];
-    std::array<int, 64> out{};
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
+    std::vector<int> out;
+    for (int y = 0; y < down; ++y)
+        for (int x = 0; x < across; ++x) {
             double sum = 0;
             for (int v = 0; v < 8; ++v)
                 for (int u = 0; u < 8; ++u) {
                     const double cu = u ? 1 : std::sqrt(0.5), cv = v ? 1 : std::sqrt(0.5);
-                    sum += cu * cv * f[v * 8 + u] * std::cos((2 * x + 1) * u * pi / 16) *
-                           std::cos((2 * y + 1) * v * pi / 16);
+                    sum += cu * cv * f[v * 8 + u] * std::cos((2 * x + 1) * u * pi / (2 * across)) *
+                           std::cos((2 * y + 1) * v * pi / (2 * down));
                 }
-            out[y * 8 + x] = clamp255(std::floor(sum / 4 + 128 + 0.5));
+            out.push_back(clamp255(std::floor(sum / 4 + 128 + 0.5)));
         }
     return out;
 }
@@ -315,15 +318,14 @@ TEST(JpegReaderTest, ReadsGreyBlocksAtTheirLevelsCutToThePicturesSize) {
     expectPixels(read(j.bytes()), 20, 12, expected);
 }
 
-TEST(JpegReaderTest, BringsEachChromaSamplingToFullSizeByTheTriangleFilter) {
+TEST(JpegReaderTest, ReadsEachChromaSamplingAtFullSize) {
     // Two chroma blocks across, two down: Cb 168 on the left, 88 on the
-    // right; Cr 168 at the top, 88 at the bottom; luma 128. Where the chroma
-    // is halved, the two full-size samples either side of a boundary between
-    // blocks fall 3:1 between the two: 148 and 108; elsewhere the block's own.
+    // right; Cr 168 at the top, 88 at the bottom; luma 128. Halved chroma is
+    // brought to full size block by block, as the system's decoder does: a
+    // flat block stays flat, with no blending across the boundary.
     const int a = 168, b = 88;
-    auto chroma = [](int first, int second, int at, int edge, int factor) {
-        if (factor == 1 || (at != edge - 1 && at != edge)) return at < edge ? first : second;
-        return at == edge - 1 ? (3 * first + second) / 4 : (first + 3 * second) / 4;
+    auto chroma = [](int first, int second, int at, int edge) {
+        return at < edge ? first : second;
     };
     const struct {
         uint8_t h, v;
@@ -347,8 +349,7 @@ TEST(JpegReaderTest, BringsEachChromaSamplingToFullSizeByTheTriangleFilter) {
         Pixels expected;
         for (int y = 0; y < c.hgt; ++y)
             for (int x = 0; x < c.w; ++x)
-                expected.push_back(
-                    rgbOf(128, chroma(a, b, x, 8 * c.h, c.h), chroma(a, b, y, 8 * c.v, c.v)));
+                expected.push_back(rgbOf(128, chroma(a, b, x, 8 * c.h), chroma(a, b, y, 8 * c.v)));
         expectPixels(read(j.bytes()), c.w, c.hgt, expected);
     }
 }
@@ -412,7 +413,7 @@ TEST(JpegReaderTest, TheInverseDctIsWithinOneOfItsDefinition) {
         int worst = 0;
         for (int by = 0; by < 2; ++by)
             for (int bx = 0; bx < 2; ++bx) {
-                const std::array<int, 64> s = samplesOf(block(bx, by), c.q);
+                const std::vector<int> s = samplesOf(block(bx, by), c.q);
                 for (int i = 0; i < 64; ++i) {
                     const uint32_t p = got->pixels[size_t((by * 8 + i / 8) * 16 + bx * 8 + i % 8)];
                     EXPECT_EQ(p >> 8 & 0xFF, p & 0xFF);
@@ -420,6 +421,37 @@ TEST(JpegReaderTest, TheInverseDctIsWithinOneOfItsDefinition) {
                 }
             }
         EXPECT_LE(worst, 1);
+    }
+}
+
+TEST(JpegReaderTest, HalvedChromaIsItsCosineSeriesAtTwiceThePoints) {
+    // One MCU, luma 128, Cr 128 and a Cb block full of coefficients: the blue
+    // channel is 128 + 1.772 (Cb - 128) with Cb the block's series taken at
+    // 16 points across and/or down; within 2 (1 of Cb, and the rounding).
+    const struct { uint8_t h, v; } cases[] = {{2, 1}, {1, 2}, {2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.h) << "x" << int(c.v));
+        const int w = 8 * c.h, h = 8 * c.v;
+        Coefs cb = busyBlock(5);
+        for (int& v : cb)
+            v /= 2;
+        Jpeg j;
+        j.width = w;
+        j.height = h;
+        j.comps = {{1, c.h, c.v, 0}, {2, 1, 1, 0}, {3, 1, 1, 0}};
+        j.blocks = [&](int comp, int, int) { return comp == 1 ? cb : dcOnly(0); };
+        const std::optional<qv::JpegImage> got = read(j.bytes());
+        ASSERT_TRUE(got.has_value());
+        ASSERT_EQ(got->pixels.size(), size_t(w * h));
+        const std::vector<int> expected = samplesOf(cb, flatQuant(8), w, h);
+        int worst = 0;
+        for (int i = 0; i < w * h; ++i) {
+            const uint32_t want = rgbOf(128, expected[size_t(i)], 128);
+            worst =
+                std::max(worst, std::abs(int(got->pixels[size_t(i)] & 0xFF) - int(want & 0xFF)));
+            EXPECT_EQ(got->pixels[size_t(i)] >> 16 & 0xFF, 128u);
+        }
+        EXPECT_LE(worst, 2);
     }
 }
 
@@ -543,7 +575,7 @@ TEST(JpegReaderTest, TakesStuffedZeroBytesOutOfTheData) {
     EXPECT_EQ(data[3], 0x00);
     const std::optional<qv::JpegImage> got = read(j.bytes());
     ASSERT_TRUE(got.has_value());
-    const std::array<int, 64> s = samplesOf(z, flatQuant(1));
+    const std::vector<int> s = samplesOf(z, flatQuant(1));
     for (int i = 0; i < 64; ++i)
         EXPECT_NEAR(int(got->pixels[size_t(i)] & 0xFF), s[size_t(i)], 1) << i;
 }
@@ -829,10 +861,9 @@ std::string assetBytes(const std::string& name) {
 } // namespace
 
 TEST(JpegReaderTest, ReadsTheProgramsOwnPhoto) {
-    // Expected values from ImageMagick's decode of the file (`convert
-    // background.jpg rgb:-`, libjpeg's defaults): a few pixels, corners and
-    // the edges by the chroma's padding among them, and each channel's mean.
-    // Within 2 each: the filters' rounding may differ between decoders.
+    // Expected values from the system's decoder: GDI+ under Wine, the
+    // picture locked as 32-bit ARGB. A few pixels, corners and block edges
+    // among them, and each channel's mean; within 2 each.
     const std::optional<qv::JpegImage> got = qv::readJpeg(assetBytes("background.jpg"));
     ASSERT_TRUE(got.has_value());
     ASSERT_EQ(got->width, 1024);
@@ -843,8 +874,9 @@ TEST(JpegReaderTest, ReadsTheProgramsOwnPhoto) {
         uint32_t rgb;
     } pixels[] = {
         {0, 0, 0x122864},     {1023, 0, 0x112763},  {0, 639, 0x7F6741},    {1023, 639, 0x776034},
-        {512, 320, 0xA5AAC0}, {1, 1, 0x122864},     {15, 16, 0x162E6C},    {16, 15, 0x172D69},
-        {300, 100, 0x325493}, {777, 555, 0xD4BE8F}, {1022, 321, 0xB3B4C9}, {100, 638, 0x9A8357},
+        {512, 320, 0xA4AAC2}, {1, 1, 0x122864},     {15, 16, 0x162E6C},    {16, 15, 0x172D69},
+        {300, 100, 0x345393}, {777, 555, 0xD4BE8F}, {1022, 321, 0xB3B4C9}, {100, 638, 0x9A8357},
+        {991, 47, 0x38508C},  {400, 48, 0x253E74},
     };
     for (const auto& p : pixels) {
         const uint32_t v = got->pixels[size_t(p.y) * 1024 + size_t(p.x)];
@@ -853,7 +885,7 @@ TEST(JpegReaderTest, ReadsTheProgramsOwnPhoto) {
             EXPECT_NEAR(int(v >> shift & 0xFF), int(p.rgb >> shift & 0xFF), 2)
                 << p.x << "," << p.y << " bit " << shift;
     }
-    const double expectedMeans[3] = {124.9446, 126.3105, 133.6892}; // R, G, B
+    const double expectedMeans[3] = {124.9481, 126.3056, 133.6989}; // R, G, B
     for (int c = 0; c < 3; ++c) {
         double sum = 0;
         for (uint32_t v : got->pixels)

@@ -1,6 +1,7 @@
 #include "uikit/format/jpeg_reader.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace qv {
@@ -305,19 +306,110 @@ void inverseDct(const int32_t* block, uint8_t* out, size_t stride) {
     }
 }
 
+// Halved chroma is brought to full size in the inverse DCT itself, as a
+// system decoder does: the block's cosine series taken at twice as many
+// points, 16 across (or down) instead of 8, each at the centre of its half of
+// a chroma sample: f(x) = 1/2 sum C(u) F(u) cos((2x + 1) u pi / 2N), N = 16.
+// By the series' definition, with 13-bit constants: a matrix product whose
+// columns of zero coefficients are skipped. The constants are sqrt(2) times
+// C(u) cos(...), so that the DC coefficient's is exactly 1 and a flat block
+// comes out exactly rounded, as in the 8 x 8 transform.
+struct CosineTables {
+    // [points / 16][x][u]: sqrt(2) C(u) cos((2x + 1) u pi / 2N) in 13 fraction bits.
+    int32_t of[2][16][8];
+};
+
+const CosineTables& cosines() {
+    static const CosineTables tables = [] {
+        CosineTables t{};
+        const double pi = std::acos(-1.0);
+        for (int n = 0; n < 2; ++n) {
+            const int points = n ? 16 : 8;
+            for (int x = 0; x < points; ++x)
+                for (int u = 0; u < 8; ++u) {
+                    const double c =
+                        u ? std::sqrt(2.0) * std::cos((2 * x + 1) * u * pi / (2 * points)) : 1.0;
+                    t.of[n][x][u] = static_cast<int32_t>(std::lround(c * (1 << kConstBits)));
+                }
+        }
+        return t;
+    }();
+    return tables;
+}
+
+// The block's samples at `sx` (1 or 2) times its width and `sy` times its
+// height. The cosines of points mirrored about the middle differ only in the
+// sign of the odd frequencies: each sum is taken once, in an even and an odd
+// half, for two points.
+void inverseDctScaled(const int32_t* block, uint8_t* out, size_t stride, int sx, int sy) {
+    const CosineTables& t = cosines();
+    const auto& down = t.of[sy - 1];
+    const auto& across = t.of[sx - 1];
+    const int rows = 8 * sy, cols = 8 * sx;
+    // The series' 1/4, and 1/2 for the sqrt(2) in each pass.
+    constexpr int kRowShift = kConstBits + kPass1Bits + 3;
+    int used[8], count = 0;
+    for (int u = 0; u < 8; ++u) {
+        const int32_t* in = block + u;
+        if (in[0] | in[8] | in[16] | in[24] | in[32] | in[40] | in[48] | in[56]) used[count++] = u;
+    }
+    if (count == 0 ||
+        (count == 1 && used[0] == 0 &&
+         !(block[8] | block[16] | block[24] | block[32] | block[40] | block[48] | block[56]))) {
+        // Flat: the DC coefficient alone (or none).
+        const auto c0 = static_cast<uint32_t>(down[0][0]);
+        const int32_t w = descale(c0 * static_cast<uint32_t>(block[0]), kConstBits - kPass1Bits);
+        const uint8_t v = clampSample(descale(c0 * static_cast<uint32_t>(w), kRowShift) + 128);
+        for (int y = 0; y < rows; ++y, out += stride)
+            std::memset(out, v, size_t(cols));
+        return;
+    }
+    // Columns: the coefficients of each horizontal frequency down the rows, 2 bits kept.
+    uint32_t ws[16][8];
+    for (int i = 0; i < count; ++i) {
+        const int u = used[i];
+        const int32_t* in = block + u;
+        for (int y = 0; y < rows / 2; ++y) {
+            uint32_t even = 0, odd = 0;
+            for (int v = 0; v < 8; v += 2) {
+                even += static_cast<uint32_t>(down[y][v]) * static_cast<uint32_t>(in[v * 8]);
+                odd +=
+                    static_cast<uint32_t>(down[y][v + 1]) * static_cast<uint32_t>(in[(v + 1) * 8]);
+            }
+            ws[y][u] = static_cast<uint32_t>(descale(even + odd, kConstBits - kPass1Bits));
+            ws[rows - 1 - y][u] =
+                static_cast<uint32_t>(descale(even - odd, kConstBits - kPass1Bits));
+        }
+    }
+    // Rows.
+    for (int y = 0; y < rows; ++y, out += stride)
+        for (int x = 0; x < cols / 2; ++x) {
+            uint32_t even = 0, odd = 0;
+            for (int i = 0; i < count; ++i) {
+                const int u = used[i];
+                const uint32_t term = static_cast<uint32_t>(across[x][u]) * ws[y][u];
+                if (u & 1)
+                    odd += term;
+                else
+                    even += term;
+            }
+            out[x] = clampSample(descale(even + odd, kRowShift) + 128);
+            out[cols - 1 - x] = clampSample(descale(even - odd, kRowShift) + 128);
+        }
+}
+
 // ---------------------------------------------------------------- frame and scan
 
 struct Component {
     uint8_t id = 0, h = 1, v = 1, tq = 0;
+    int sx = 1, sy = 1; // each block's samples at this many times its size across and down
     const HuffmanTable* dc = nullptr;
     const HuffmanTable* ac = nullptr;
     std::array<uint16_t, 64> quant{}; // zigzag order
     int32_t prediction = 0;
-    // The decoded samples, whole blocks: `stride` by `rows`.
+    // The decoded samples, whole blocks (halved chroma brought to full size): `stride` by `rows`.
     std::vector<uint8_t> plane;
     size_t stride = 0, rows = 0;
-    // The samples the picture has (of the component's size), the rest padding.
-    int width = 0, height = 0;
 };
 
 struct Decoder {
@@ -468,8 +560,13 @@ bool decodeScan(Decoder& d, const uint8_t* p, size_t n, size_t at) {
                 for (int bx = 0; bx < bh; ++bx) {
                     std::memset(block, 0, sizeof d.block);
                     if (!decodeBlock(in, c, block)) return false;
-                    const size_t row = (my * bv + by) * 8, col = (mx * bh + bx) * 8;
-                    inverseDct(block, c.plane.data() + row * c.stride + col, c.stride);
+                    const size_t row = (my * bv + by) * 8 * size_t(c.sy);
+                    const size_t col = (mx * bh + bx) * 8 * size_t(c.sx);
+                    uint8_t* at = c.plane.data() + row * c.stride + col;
+                    if (c.sx == 1 && c.sy == 1)
+                        inverseDct(block, at, c.stride);
+                    else
+                        inverseDctScaled(block, at, c.stride, c.sx, c.sy);
                 }
         }
         if (in.overrun()) return false;
@@ -486,40 +583,6 @@ bool decodeScan(Decoder& d, const uint8_t* p, size_t n, size_t at) {
 }
 
 // ---------------------------------------------------------------- colour
-
-// The chroma of output row `y`, brought to the picture's width by the
-// triangle filter: each new sample 3/4 of its nearest and 1/4 of the next
-// nearest, across and down, the edge samples standing in for those beyond.
-void chromaRow(const Component& c, int hs, int vs, int y, int width, int* sums, uint8_t* out) {
-    const int w = c.width;
-    const uint8_t* near = c.plane.data() + size_t(vs == 2 ? y / 2 : y) * c.stride;
-    if (vs == 2) {
-        const int r = y / 2;
-        const int other = (y & 1) ? (r + 1 < c.height ? r + 1 : r) : (r > 0 ? r - 1 : 0);
-        const uint8_t* far = c.plane.data() + size_t(other) * c.stride;
-        for (int i = 0; i < w; ++i)
-            sums[i] = 3 * near[i] + far[i];
-        if (hs == 2) {
-            for (int i = 0; i < w; ++i) {
-                const int left = sums[i > 0 ? i - 1 : 0], right = sums[i + 1 < w ? i + 1 : i];
-                out[2 * i] = static_cast<uint8_t>((3 * sums[i] + left + 8) >> 4);
-                out[2 * i + 1] = static_cast<uint8_t>((3 * sums[i] + right + 7) >> 4);
-            }
-        } else {
-            const int bias = (y & 1) ? 2 : 1;
-            for (int i = 0; i < width; ++i)
-                out[i] = static_cast<uint8_t>((sums[i] + bias) >> 2);
-        }
-    } else if (hs == 2) {
-        for (int i = 0; i < w; ++i) {
-            const int left = near[i > 0 ? i - 1 : 0], right = near[i + 1 < w ? i + 1 : i];
-            out[2 * i] = static_cast<uint8_t>((3 * near[i] + left + 1) >> 2);
-            out[2 * i + 1] = static_cast<uint8_t>((3 * near[i] + right + 2) >> 2);
-        }
-    } else {
-        std::memcpy(out, near, size_t(width));
-    }
-}
 
 // JFIF: R = Y + 1.402 (Cr - 128), G = Y - 0.34414 (Cb - 128) - 0.71414 (Cr - 128),
 // B = Y + 1.772 (Cb - 128), each product in 16 fraction bits, rounded.
@@ -557,12 +620,11 @@ JpegImage toPixels(Decoder& d) {
         }
         return image;
     }
-    const size_t rowSize = 2 * d.comps[1].stride;
-    std::vector<uint8_t> cb(rowSize), cr(rowSize);
-    std::vector<int> sums(d.comps[1].stride);
+    // The chroma planes are at full size already.
+    const Component &blue = d.comps[1], &red = d.comps[2];
     for (int y = 0; y < d.height; ++y) {
-        chromaRow(d.comps[1], d.hMax, d.vMax, y, d.width, sums.data(), cb.data());
-        chromaRow(d.comps[2], d.hMax, d.vMax, y, d.width, sums.data(), cr.data());
+        const uint8_t* cb = blue.plane.data() + size_t(y) * blue.stride;
+        const uint8_t* cr = red.plane.data() + size_t(y) * red.stride;
         const uint8_t* s = luma.plane.data() + size_t(y) * luma.stride;
         for (int x = 0; x < d.width; ++x) {
             const int32_t l = s[x];
@@ -611,11 +673,11 @@ bool startScan(Decoder& d, const uint8_t* s, size_t n, size_t dataBytes) {
     for (int i = 0; i < count; ++i) {
         Component& c = d.comps[i];
         const uint64_t bw = single ? 1 : c.h, bv = single ? 1 : c.v;
-        c.stride = size_t(mcusX * bw * 8);
-        c.rows = size_t(mcusY * bv * 8);
+        c.sx = single ? 1 : d.hMax / c.h;
+        c.sy = single ? 1 : d.vMax / c.v;
+        c.stride = size_t(mcusX * bw * 8 * uint64_t(c.sx));
+        c.rows = size_t(mcusY * bv * 8 * uint64_t(c.sy));
         c.plane.assign(c.stride * c.rows, 0);
-        c.width = single ? d.width : (d.width * c.h + d.hMax - 1) / d.hMax;
-        c.height = single ? d.height : (d.height * c.v + d.vMax - 1) / d.vMax;
         c.prediction = 0;
     }
     return true;

@@ -6,10 +6,11 @@
 // Quantisation tables of 8- or 16-bit entries, restart intervals, fill bytes
 // before markers and stuffed bytes are read; APPn and COM segments skipped.
 //
-// The pixels come out as a system decoder's usually do: the accurate integer
-// inverse DCT (13-bit constants, rounded), chroma brought to full size by the
-// triangle filter (each new sample 3:1 between its two nearest), then the
-// JFIF YCbCr to RGB equations, clamped.
+// The pixels come out as the system's decoder under Wine gives them (within 2
+// a channel): the accurate integer inverse DCT (13-bit constants, rounded);
+// halved chroma brought to full size within the inverse DCT, each block's
+// cosine series taken at twice the points (not filtered across blocks after
+// the fact); then the JFIF YCbCr to RGB equations, clamped.
 //
 // It declines everything else, and everything it could not read exactly as
 // JPEG (ITU-T T.81) and JFIF define it: progressive, lossless, hierarchical
