@@ -5,9 +5,13 @@
 
 #include <gdiplus.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "tests/win/windowex_skin_fixture.h"
+#include "uikit/format/jpeg_reader.h"
 #include "uikit/win/pictures.h"
 #include "tests/support/crc32.h"
 
@@ -103,6 +107,37 @@ TEST_F(PicturesTest, APngTheKitLeavesToTheSystemStillDecodes) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width(), 37);
     EXPECT_EQ(picture->height(), 41);
+}
+
+// The kit's own JPEG reader gives the photo as GDI+ decodes it: a channel
+// off by 2 at most, and that very rarely (the rounding of the halved
+// chroma's inverse DCT).
+TEST_F(PicturesTest, TheJpegReaderAgreesWithTheSystemDecoder) {
+    const std::string& file = assets().background;
+    int w = 0, h = 0;
+    const std::vector<uint32_t> expected = convertedByGdiplus(file, w, h);
+    ASSERT_FALSE(expected.empty());
+    const std::optional<qv::JpegImage> ours = qv::readJpeg(file);
+    ASSERT_TRUE(ours);
+    ASSERT_EQ(ours->width, w);
+    ASSERT_EQ(ours->height, h);
+    ASSERT_EQ(ours->pixels.size(), expected.size());
+    int worst = 0;
+    uint64_t total = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(ours->pixels[i] >> 24, 0xFFu);
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int d =
+                std::abs(int(ours->pixels[i] >> shift & 0xFF) - int(expected[i] >> shift & 0xFF));
+            worst = std::max(worst, d);
+            total += uint64_t(d);
+        }
+    }
+    const double mean = double(total) / double(expected.size() * 3);
+    RecordProperty("max_difference", worst);
+    RecordProperty("mean_difference_millionths", int(mean * 1e6));
+    EXPECT_LE(worst, 2);
+    EXPECT_LT(mean, 0.01);
 }
 
 TEST_F(PicturesTest, APhotoOverItsAverageIsWhatTheStepsMake) {
