@@ -13,6 +13,7 @@
 
 #include "runtime/win/wide_text.h"
 #include "uikit/format/glow.h"
+#include "uikit/format/jpeg_reader.h"
 #include "uikit/format/material_pack.h"
 #include "uikit/format/png_reader.h"
 
@@ -316,28 +317,53 @@ bool opaquePhotoOverAverage(const Decoded& photo, int w, int h, PhotoOverAverage
 
 namespace {
 
-// A picture of pixels read without the system's decoder, premultiplied as
-// GDI+ premultiplies (each channel rounded).
-std::unique_ptr<Picture> pictureOf(const PngImage& png) {
-    std::unique_ptr<Picture> picture = Picture::blank(png.width, png.height);
+// A picture of pixels read without the system's decoder (straight
+// 0xAARRGGBB, rows top to bottom), premultiplied as GDI+ premultiplies (each
+// channel rounded).
+std::unique_ptr<Picture> pictureOf(int width, int height, const std::vector<uint32_t>& pixels) {
+    std::unique_ptr<Picture> picture = Picture::blank(width, height);
     if (!picture) return nullptr;
     Pixels px(*picture, Gdiplus::ImageLockModeWrite);
     if (!px) return nullptr;
-    const uint32_t* from = png.pixels.data();
-    for (int y = 0; y < png.height; ++y, from += png.width) {
+    const uint32_t* from = pixels.data();
+    for (int y = 0; y < height; ++y, from += width) {
         uint32_t* to = px.row(y);
-        for (int x = 0; x < png.width; ++x)
+        for (int x = 0; x < width; ++x)
             to[x] = premultiplied(from[x]);
     }
     return picture;
 }
 
+// A photo read without the system's decoder (every pixel opaque) over its
+// average.
+PhotoOverAverage photoOverAverage(const JpegImage& photo, int w, int h) {
+    PhotoOverAverage out;
+    out.photoWidth = photo.width;
+    out.photoHeight = photo.height;
+    ColourSum sum;
+    for (int y = 0; y < photo.height; ++y)
+        sum.add(photo.pixels.data() + static_cast<size_t>(y) * photo.width, photo.width);
+    out.average = sum.mean();
+    out.pixels.reset(w, h, 0xFF000000u | out.average);
+    if (out.pixels) {
+        const int cw = std::min(photo.width, w), ch = std::min(photo.height, h);
+        for (int y = 0; y < ch; ++y)
+            std::memcpy(out.pixels.row(y),
+                        photo.pixels.data() + static_cast<size_t>(y) * photo.width,
+                        static_cast<size_t>(cw) * sizeof(uint32_t));
+    }
+    return out;
+}
+
 } // namespace
 
 std::unique_ptr<Picture> decodePicture(std::string_view file) {
-    // The common PNGs are read here: the system's decoder costs a start of
-    // its own the first time in a process.
-    if (std::optional<PngImage> png = readPng(file)) return pictureOf(*png);
+    // The common PNGs and JPEGs are read here: the system's decoder costs a
+    // start of its own the first time in a process.
+    if (std::optional<PngImage> png = readPng(file))
+        return pictureOf(png->width, png->height, png->pixels);
+    if (std::optional<JpegImage> jpeg = readJpeg(file))
+        return pictureOf(jpeg->width, jpeg->height, jpeg->pixels);
     const Decoded decoded(file);
     Gdiplus::GpBitmap* own = decoded.premultipliedCopy();
     return own ? std::unique_ptr<Picture>(new Picture(own, decoded.width(), decoded.height()))
@@ -347,6 +373,7 @@ std::unique_ptr<Picture> decodePicture(std::string_view file) {
 PhotoOverAverage photoOverAverage(std::string_view file, int w, int h) {
     PhotoOverAverage out;
     if (w <= 0 || h <= 0) return out;
+    if (std::optional<JpegImage> jpeg = readJpeg(file)) return photoOverAverage(*jpeg, w, h);
     const Decoded photo(file);
     if (!photo) return out;
     out.photoWidth = photo.width();
