@@ -98,7 +98,7 @@ TEST_F(OutOfMemory, TheReportAllocatesNothing) {
         ::testing::ExitedWithCode(42), "");
 }
 
-// The skin's photo, read as 1024 x 640 pixels, is one block of 2,621,440
+// The skin's background for the 502 x 611 window is one block of 1,226,888
 // bytes, the first request that large while the window is built: it fails
 // while the skin makes its pictures, inside the window's creation. The box
 // names it, the program ends and the process exits with -1; nothing is left
@@ -136,7 +136,7 @@ TEST_F(OutOfMemory, RunningOutWhileTheSkinMakesItsPicturesEndsWithTheBoxAndMinus
         {
             qv::seams::fatal = nullptr; // the product's road: box, end, exit
             qv::seams::fatalBox = [](const char* m) {
-                const bool right = std::string_view(m).find("分配 2621440 字节内存失败!") !=
+                const bool right = std::string_view(m).find("分配 1226888 字节内存失败!") !=
                                    std::string_view::npos;
                 std::fprintf(stderr, "box: %s\n", right ? "memory" : "another");
             };

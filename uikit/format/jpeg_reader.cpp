@@ -1,8 +1,10 @@
 #include "uikit/format/jpeg_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace qv {
 
@@ -407,7 +409,8 @@ struct Component {
     const HuffmanTable* ac = nullptr;
     std::array<uint16_t, 64> quant{}; // zigzag order
     int32_t prediction = 0;
-    // The decoded samples, whole blocks (halved chroma brought to full size): `stride` by `rows`.
+    // The decoded samples of one row of MCUs, whole blocks (halved chroma
+    // brought to full size): `stride` by `rows`.
     std::vector<uint8_t> plane;
     size_t stride = 0, rows = 0;
 };
@@ -421,6 +424,8 @@ struct Decoder {
     int width = 0, height = 0, count = 0, hMax = 1, vMax = 1;
     std::array<Component, 3> comps;
     int32_t block[64] = {};
+    JpegSink* sink = nullptr;
+    std::vector<uint32_t> line; // one row of pixels on its way to the sink
 };
 
 bool readQuant(Decoder& d, const uint8_t* p, size_t n) {
@@ -539,8 +544,11 @@ inline bool decodeBlock(EntropyReader& in, Component& c, int32_t* block) {
     return true;
 }
 
-// Every MCU of the scan into the components' planes, restarts checked; then
-// the marker after the data, which must be EOI.
+void handRows(Decoder& d, size_t my);
+
+// Every MCU of the scan into the components' planes, each row of MCUs handed
+// on as pixels once decoded, restarts checked; then the marker after the
+// data, which must be EOI.
 bool decodeScan(Decoder& d, const uint8_t* p, size_t n, size_t at) {
     EntropyReader in(p, n, at);
     const bool single = d.count == 1;
@@ -560,7 +568,7 @@ bool decodeScan(Decoder& d, const uint8_t* p, size_t n, size_t at) {
                 for (int bx = 0; bx < bh; ++bx) {
                     std::memset(block, 0, sizeof d.block);
                     if (!decodeBlock(in, c, block)) return false;
-                    const size_t row = (my * bv + by) * 8 * size_t(c.sy);
+                    const size_t row = size_t(by) * 8 * size_t(c.sy);
                     const size_t col = (mx * bh + bx) * 8 * size_t(c.sx);
                     uint8_t* at = c.plane.data() + row * c.stride + col;
                     if (c.sx == 1 && c.sy == 1)
@@ -570,6 +578,7 @@ bool decodeScan(Decoder& d, const uint8_t* p, size_t n, size_t at) {
                 }
         }
         if (in.overrun()) return false;
+        if (mx + 1 == mcusX) handRows(d, my);
         if (d.restartInterval && ++sinceRestart == d.restartInterval && m + 1 < total) {
             if (in.markerNext() != int(kRst0 + (restarts & 7))) return false;
             ++restarts;
@@ -605,36 +614,34 @@ constexpr ColourTables makeColourTables() {
 }
 constexpr ColourTables kColour = makeColourTables();
 
-JpegImage toPixels(Decoder& d) {
-    JpegImage image;
-    image.width = d.width;
-    image.height = d.height;
-    image.pixels.resize(size_t(d.width) * size_t(d.height));
-    uint32_t* out = image.pixels.data();
+// The picture's rows in the MCU row `my` to the sink, as pixels.
+void handRows(Decoder& d, size_t my) {
+    const size_t mcuRows = d.count == 1 ? 8 : 8 * size_t(d.vMax);
+    const size_t first = my * mcuRows;
+    const size_t end = std::min(first + mcuRows, size_t(d.height));
     const Component& luma = d.comps[0];
-    if (d.count == 1) {
-        for (int y = 0; y < d.height; ++y) {
-            const uint8_t* s = luma.plane.data() + size_t(y) * luma.stride;
+    uint32_t* out = d.line.data();
+    for (size_t y = first; y < end; ++y) {
+        const size_t r = y - first;
+        const uint8_t* s = luma.plane.data() + r * luma.stride;
+        if (d.count == 1) {
             for (int x = 0; x < d.width; ++x)
-                *out++ = 0xFF000000u | uint32_t{s[x]} * 0x010101u;
+                out[x] = 0xFF000000u | uint32_t{s[x]} * 0x010101u;
+        } else {
+            // The chroma planes are at full size already.
+            const uint8_t* cb = d.comps[1].plane.data() + r * d.comps[1].stride;
+            const uint8_t* cr = d.comps[2].plane.data() + r * d.comps[2].stride;
+            for (int x = 0; x < d.width; ++x) {
+                const int32_t l = s[x];
+                const uint32_t red = clampSample(l + kColour.crR[cr[x]]);
+                const uint32_t green =
+                    clampSample(l + ((kColour.cbG[cb[x]] + kColour.crG[cr[x]]) >> 16));
+                const uint32_t blue = clampSample(l + kColour.cbB[cb[x]]);
+                out[x] = 0xFF000000u | red << 16 | green << 8 | blue;
+            }
         }
-        return image;
+        d.sink->row(static_cast<int>(y), out);
     }
-    // The chroma planes are at full size already.
-    const Component &blue = d.comps[1], &red = d.comps[2];
-    for (int y = 0; y < d.height; ++y) {
-        const uint8_t* cb = blue.plane.data() + size_t(y) * blue.stride;
-        const uint8_t* cr = red.plane.data() + size_t(y) * red.stride;
-        const uint8_t* s = luma.plane.data() + size_t(y) * luma.stride;
-        for (int x = 0; x < d.width; ++x) {
-            const int32_t l = s[x];
-            const uint32_t r = clampSample(l + kColour.crR[cr[x]]);
-            const uint32_t g = clampSample(l + ((kColour.cbG[cb[x]] + kColour.crG[cr[x]]) >> 16));
-            const uint32_t b = clampSample(l + kColour.cbB[cb[x]]);
-            *out++ = 0xFF000000u | r << 16 | g << 8 | b;
-        }
-    }
-    return image;
 }
 
 // ---------------------------------------------------------------- the scan header
@@ -669,6 +676,7 @@ bool startScan(Decoder& d, const uint8_t* s, size_t n, size_t dataBytes) {
         blocksPerMcu += single ? 1 : uint64_t(d.comps[i].h) * d.comps[i].v;
     // Each block takes at least a DC code and an AC code of a bit each.
     if (mcusX * mcusY * blocksPerMcu > uint64_t(dataBytes) * 4) return false;
+    if (!d.sink->begin(d.width, d.height)) return false;
 
     for (int i = 0; i < count; ++i) {
         Component& c = d.comps[i];
@@ -676,64 +684,83 @@ bool startScan(Decoder& d, const uint8_t* s, size_t n, size_t dataBytes) {
         c.sx = single ? 1 : d.hMax / c.h;
         c.sy = single ? 1 : d.vMax / c.v;
         c.stride = size_t(mcusX * bw * 8 * uint64_t(c.sx));
-        c.rows = size_t(mcusY * bv * 8 * uint64_t(c.sy));
+        c.rows = size_t(bv * 8 * uint64_t(c.sy));
         c.plane.assign(c.stride * c.rows, 0);
         c.prediction = 0;
     }
+    d.line.assign(size_t(d.width), 0);
     return true;
 }
 
 } // namespace
 
-std::optional<JpegImage> readJpeg(std::string_view file) {
+bool readJpeg(std::string_view file, JpegSink& sink) {
     const auto* p = reinterpret_cast<const uint8_t*>(file.data());
     const size_t n = file.size();
-    if (n < 2 || p[0] != 0xFF || p[1] != kSoi) return std::nullopt;
+    if (n < 2 || p[0] != 0xFF || p[1] != kSoi) return false;
     Decoder d;
+    d.sink = &sink;
     size_t at = 2;
     for (;;) {
         // A marker: 0xFF, any number of fill bytes 0xFF, its code.
-        if (at >= n || p[at] != 0xFF) return std::nullopt;
+        if (at >= n || p[at] != 0xFF) return false;
         while (at < n && p[at] == 0xFF)
             ++at;
-        if (at >= n) return std::nullopt;
+        if (at >= n) return false;
         const uint8_t marker = p[at++];
         // Every marker that may come before the scan has a segment.
-        if (n - at < 2) return std::nullopt;
+        if (n - at < 2) return false;
         const size_t length = be16(p + at);
-        if (length < 2 || length > n - at) return std::nullopt;
+        if (length < 2 || length > n - at) return false;
         const uint8_t* s = p + at + 2;
         const size_t size = length - 2;
         at += length;
         if ((marker >= kApp0 && marker <= kApp15) || marker == kCom) {
-            if (isDeclinedApp(marker, s, size)) return std::nullopt;
+            if (isDeclinedApp(marker, s, size)) return false;
             continue;
         }
         switch (marker) {
         case kDqt:
-            if (!readQuant(d, s, size)) return std::nullopt;
+            if (!readQuant(d, s, size)) return false;
             break;
         case kDht:
-            if (!readHuffman(d, s, size)) return std::nullopt;
+            if (!readHuffman(d, s, size)) return false;
             break;
         case kDri:
-            if (size != 2) return std::nullopt;
+            if (size != 2) return false;
             d.restartInterval = be16(s);
             break;
         case kSof0:
         case kSof1:
-            if (!readFrame(d, s, size)) return std::nullopt;
+            if (!readFrame(d, s, size)) return false;
             break;
         case kSos:
-            if (!startScan(d, s, size, n - at) || !decodeScan(d, p, n, at)) return std::nullopt;
-            return toPixels(d);
+            return startScan(d, s, size, n - at) && decodeScan(d, p, n, at);
         default:
             // Other frames (progressive, lossless, hierarchical, arithmetic
             // coding), DNL, restart markers out of a scan, a second SOI, an
             // early EOI and reserved codes.
-            return std::nullopt;
+            return false;
         }
     }
+}
+
+std::optional<JpegImage> readJpeg(std::string_view file) {
+    struct Whole final : JpegSink {
+        JpegImage image;
+        bool begin(int width, int height) override {
+            image.width = width;
+            image.height = height;
+            image.pixels.resize(size_t(width) * size_t(height));
+            return true;
+        }
+        void row(int y, const uint32_t* pixels) override {
+            std::memcpy(image.pixels.data() + size_t(y) * size_t(image.width), pixels,
+                        size_t(image.width) * sizeof(uint32_t));
+        }
+    } whole;
+    if (!readJpeg(file, whole)) return std::nullopt;
+    return std::move(whole.image);
 }
 
 } // namespace qv

@@ -46,8 +46,26 @@ struct JpegImage {
 inline constexpr int kMaxJpegSide = 32767;
 inline constexpr uint64_t kMaxJpegPixels = uint64_t{16} << 20;
 
-// The picture of a JPEG file of the kinds read here, or nothing: then the caller hands the
-// file to the system's decoder, which reads whatever this does not (and refuses what is broken).
+// Where the rows of a picture go as they are decoded, so that a caller that
+// keeps only part of the picture, or keeps it elsewhere, needs no copy of it all.
+class JpegSink {
+  public:
+    // The picture's size, once, before its first row; false declines the file.
+    virtual bool begin(int width, int height) = 0;
+    // Row y of `width` pixels 0xFFRRGGBB; every row once, top to bottom.
+    virtual void row(int y, const uint32_t* pixels) = 0;
+
+  protected:
+    ~JpegSink() = default;
+};
+
+// Reads a JPEG file of the kinds read here into the sink: true once the whole
+// file is read. False declines it, possibly after some rows: the caller
+// drops them and hands the file to the system's decoder, which reads
+// whatever this does not (and refuses what is broken).
+bool readJpeg(std::string_view file, JpegSink& sink);
+
+// The whole picture of such a file, or nothing.
 std::optional<JpegImage> readJpeg(std::string_view file);
 
 } // namespace qv
