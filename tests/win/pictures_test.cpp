@@ -85,6 +85,12 @@ std::string withAdobeSegment(const std::string& jpeg) {
     return jpeg.substr(0, 2) + segment + jpeg.substr(2);
 }
 
+// The JPEG with a stray byte after its last block, before EOI: GDI+ reads
+// past it; the kit declines the file only once every row is made.
+std::string withByteBeforeTheEnd(const std::string& jpeg) {
+    return jpeg.substr(0, jpeg.size() - 2) + std::string(1, '\0') + jpeg.substr(jpeg.size() - 2);
+}
+
 // GDI+ runs for each test, as it does from the kit's start to its end.
 class PicturesTest : public ::testing::Test {
   protected:
@@ -178,8 +184,11 @@ TEST_F(PicturesTest, APhotoOverItsAverageIsWhatTheStepsMake) {
         {"JPEG, larger than the buffer", assets().background, kW, kH},
         {"JPEG, smaller than the buffer", assets().background, 1100, 700},
         {"JPEG left to GDI+, read in place", withAdobeSegment(assets().background), kW, kH},
+        {"JPEG the kit declines after its last row", withByteBeforeTheEnd(assets().background), kW,
+         kH},
         {"PNG with alpha, through a copy", assets().logo, 60, 30},
     };
+    ASSERT_FALSE(qv::readJpeg(withByteBeforeTheEnd(assets().background)));
     for (const auto& c : cases) {
         const std::unique_ptr<qv::ui::Picture> photo = qv::ui::decodePicture(c.file);
         ASSERT_TRUE(photo) << c.what;

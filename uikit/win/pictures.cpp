@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -317,53 +318,85 @@ bool opaquePhotoOverAverage(const Decoded& photo, int w, int h, PhotoOverAverage
 
 namespace {
 
-// A picture of pixels read without the system's decoder (straight
-// 0xAARRGGBB, rows top to bottom), premultiplied as GDI+ premultiplies (each
-// channel rounded).
-std::unique_ptr<Picture> pictureOf(int width, int height, const std::vector<uint32_t>& pixels) {
-    std::unique_ptr<Picture> picture = Picture::blank(width, height);
+// A picture of pixels read without the system's decoder, premultiplied as
+// GDI+ premultiplies (each channel rounded).
+std::unique_ptr<Picture> pictureOf(const PngImage& png) {
+    std::unique_ptr<Picture> picture = Picture::blank(png.width, png.height);
     if (!picture) return nullptr;
     Pixels px(*picture, Gdiplus::ImageLockModeWrite);
     if (!px) return nullptr;
-    const uint32_t* from = pixels.data();
-    for (int y = 0; y < height; ++y, from += width) {
+    const uint32_t* from = png.pixels.data();
+    for (int y = 0; y < png.height; ++y, from += png.width) {
         uint32_t* to = px.row(y);
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < png.width; ++x)
             to[x] = premultiplied(from[x]);
     }
     return picture;
 }
 
-// A photo read without the system's decoder (every pixel opaque) over its
-// average.
-PhotoOverAverage photoOverAverage(const JpegImage& photo, int w, int h) {
-    PhotoOverAverage out;
-    out.photoWidth = photo.width;
-    out.photoHeight = photo.height;
-    ColourSum sum;
-    for (int y = 0; y < photo.height; ++y)
-        sum.add(photo.pixels.data() + static_cast<size_t>(y) * photo.width, photo.width);
-    out.average = sum.mean();
-    out.pixels.reset(w, h, 0xFF000000u | out.average);
-    if (out.pixels) {
-        const int cw = std::min(photo.width, w), ch = std::min(photo.height, h);
-        for (int y = 0; y < ch; ++y)
-            std::memcpy(out.pixels.row(y),
-                        photo.pixels.data() + static_cast<size_t>(y) * photo.width,
-                        static_cast<size_t>(cw) * sizeof(uint32_t));
+// A JPEG the kit reads itself, straight into a picture (every pixel opaque:
+// premultiplied as it is).
+class PictureSink final : public JpegSink {
+  public:
+    bool begin(int width, int height) override {
+        picture_ = Picture::blank(width, height);
+        if (picture_) pixels_.emplace(*picture_, Gdiplus::ImageLockModeWrite);
+        return pixels_ && *pixels_;
     }
-    return out;
-}
+    void row(int y, const uint32_t* pixels) override {
+        std::memcpy(pixels_->row(y), pixels, static_cast<size_t>(picture_->width()) * 4);
+    }
+    std::unique_ptr<Picture> take() {
+        pixels_.reset();
+        return std::move(picture_);
+    }
+
+  private:
+    std::unique_ptr<Picture> picture_;
+    std::optional<Pixels> pixels_;
+};
+
+// A JPEG the kit reads itself over its average: each row summed and, as far
+// as the buffer goes, kept; the rest of the buffer the average.
+class PhotoSink final : public JpegSink {
+  public:
+    PhotoSink(int w, int h) : w_(w), h_(h) {}
+    bool begin(int width, int height) override {
+        out_.photoWidth = width;
+        out_.photoHeight = height;
+        out_.pixels.reset(w_, h_);
+        return static_cast<bool>(out_.pixels);
+    }
+    void row(int y, const uint32_t* pixels) override {
+        sum_.add(pixels, out_.photoWidth);
+        if (y < h_)
+            std::memcpy(out_.pixels.row(y), pixels,
+                        static_cast<size_t>(std::min(out_.photoWidth, w_)) * 4);
+    }
+    PhotoOverAverage take() {
+        out_.average = sum_.mean();
+        const uint32_t fill = 0xFF000000u | out_.average;
+        for (int y = 0; y < h_; ++y) {
+            uint32_t* row = out_.pixels.row(y);
+            const int from = y < out_.photoHeight ? std::min(out_.photoWidth, w_) : 0;
+            std::fill(row + from, row + w_, fill);
+        }
+        return std::move(out_);
+    }
+
+  private:
+    int w_, h_;
+    PhotoOverAverage out_;
+    ColourSum sum_;
+};
 
 } // namespace
 
 std::unique_ptr<Picture> decodePicture(std::string_view file) {
     // The common PNGs and JPEGs are read here: the system's decoder costs a
     // start of its own the first time in a process.
-    if (std::optional<PngImage> png = readPng(file))
-        return pictureOf(png->width, png->height, png->pixels);
-    if (std::optional<JpegImage> jpeg = readJpeg(file))
-        return pictureOf(jpeg->width, jpeg->height, jpeg->pixels);
+    if (std::optional<PngImage> png = readPng(file)) return pictureOf(*png);
+    if (PictureSink jpeg; readJpeg(file, jpeg)) return jpeg.take();
     const Decoded decoded(file);
     Gdiplus::GpBitmap* own = decoded.premultipliedCopy();
     return own ? std::unique_ptr<Picture>(new Picture(own, decoded.width(), decoded.height()))
@@ -373,7 +406,7 @@ std::unique_ptr<Picture> decodePicture(std::string_view file) {
 PhotoOverAverage photoOverAverage(std::string_view file, int w, int h) {
     PhotoOverAverage out;
     if (w <= 0 || h <= 0) return out;
-    if (std::optional<JpegImage> jpeg = readJpeg(file)) return photoOverAverage(*jpeg, w, h);
+    if (PhotoSink jpeg(w, h); readJpeg(file, jpeg)) return jpeg.take();
     const Decoded photo(file);
     if (!photo) return out;
     out.photoWidth = photo.width();
