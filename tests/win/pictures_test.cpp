@@ -5,9 +5,14 @@
 
 #include <gdiplus.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "tests/win/windowex_skin_fixture.h"
+#include "uikit/format/jpeg_reader.h"
+#include "uikit/format/png_reader.h"
 #include "uikit/win/pictures.h"
 #include "tests/support/crc32.h"
 
@@ -71,6 +76,21 @@ std::string withGammaChunk(const std::string& png) {
            png.substr(afterHeader);
 }
 
+// The JPEG with an Adobe segment right after its SOI saying the colours are
+// YCbCr, as they are: the same picture for GDI+, one the kit leaves to it.
+std::string withAdobeSegment(const std::string& jpeg) {
+    const std::string segment("\xFF\xEE\x00\x0E"
+                              "Adobe\x00\x64\x00\x00\x00\x00\x01",
+                              16);
+    return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
+
+// The JPEG with a stray byte after its last block, before EOI: GDI+ reads
+// past it; the kit declines the file only once every row is made.
+std::string withByteBeforeTheEnd(const std::string& jpeg) {
+    return jpeg.substr(0, jpeg.size() - 2) + std::string(1, '\0') + jpeg.substr(jpeg.size() - 2);
+}
+
 // GDI+ runs for each test, as it does from the kit's start to its end.
 class PicturesTest : public ::testing::Test {
   protected:
@@ -80,8 +100,11 @@ class PicturesTest : public ::testing::Test {
 
 } // namespace
 
+// The PNGs as the kit reads them, and a JPEG the kit leaves to GDI+ copied
+// from the decoder's own pixels: each exactly what GDI+'s conversion gives.
 TEST_F(PicturesTest, DecodedPixelsAreThoseOfGdiplusOwnConversion) {
-    for (const std::string* file : {&assets().background, &assets().logo, &assets().close[1]}) {
+    const std::string jpeg = withAdobeSegment(assets().background);
+    for (const std::string* file : {&jpeg, &assets().logo, &assets().close[1]}) {
         ASSERT_FALSE(file->empty());
         const std::unique_ptr<qv::ui::Picture> picture = qv::ui::decodePicture(*file);
         ASSERT_TRUE(picture);
@@ -93,28 +116,79 @@ TEST_F(PicturesTest, DecodedPixelsAreThoseOfGdiplusOwnConversion) {
     }
 }
 
-// What the steps make one after the other: the photo decoded into a copy of
-// its own, its average, and the copy drawn over that colour.
-// A PNG the kit does not read itself still decodes, through GDI+.
-TEST_F(PicturesTest, APngTheKitLeavesToTheSystemStillDecodes) {
-    const std::string png = withGammaChunk(assets().logo);
-    ASSERT_EQ(png.size(), assets().logo.size() + 16);
-    const std::unique_ptr<qv::ui::Picture> picture = qv::ui::decodePicture(png);
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->width(), 37);
-    EXPECT_EQ(picture->height(), 41);
+// A PNG or JPEG the kit does not read itself still decodes, through GDI+.
+TEST_F(PicturesTest, APictureTheKitLeavesToTheSystemStillDecodes) {
+    const struct {
+        const char* what;
+        std::string file;
+        int w, h;
+    } cases[] = {
+        {"PNG with a gamma chunk", withGammaChunk(assets().logo), 37, 41},
+        {"JPEG with an Adobe segment", withAdobeSegment(assets().background), 1024, 640},
+    };
+    ASSERT_FALSE(qv::readPng(cases[0].file));
+    ASSERT_FALSE(qv::readJpeg(cases[1].file));
+    for (const auto& c : cases) {
+        const std::unique_ptr<qv::ui::Picture> picture = qv::ui::decodePicture(c.file);
+        ASSERT_TRUE(picture) << c.what;
+        EXPECT_EQ(picture->width(), c.w) << c.what;
+        EXPECT_EQ(picture->height(), c.h) << c.what;
+    }
 }
 
+// The kit's own JPEG reader gives the photo as GDI+ decodes it: a channel
+// off by 2 at most, and that very rarely (the rounding of the halved
+// chroma's inverse DCT).
+TEST_F(PicturesTest, TheJpegReaderAgreesWithTheSystemDecoder) {
+    const std::string& file = assets().background;
+    int w = 0, h = 0;
+    const std::vector<uint32_t> expected = convertedByGdiplus(file, w, h);
+    ASSERT_FALSE(expected.empty());
+    const std::optional<qv::JpegImage> ours = qv::readJpeg(file);
+    ASSERT_TRUE(ours);
+    ASSERT_EQ(ours->width, w);
+    ASSERT_EQ(ours->height, h);
+    ASSERT_EQ(ours->pixels.size(), expected.size());
+    int worst = 0;
+    uint64_t total = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(ours->pixels[i] >> 24, 0xFFu);
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int d =
+                std::abs(int(ours->pixels[i] >> shift & 0xFF) - int(expected[i] >> shift & 0xFF));
+            worst = std::max(worst, d);
+            total += uint64_t(d);
+        }
+    }
+    const double mean = double(total) / double(expected.size() * 3);
+    RecordProperty("max_difference", worst);
+    RecordProperty("mean_difference_millionths", int(mean * 1e6));
+    EXPECT_LE(worst, 2);
+    EXPECT_LT(mean, 0.01);
+
+    // The picture the kit makes of it has those pixels, opaque as they are.
+    const std::unique_ptr<qv::ui::Picture> picture = qv::ui::decodePicture(file);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(pixelsOf(*picture) == ours->pixels);
+}
+
+// What the steps make one after the other: the photo decoded into a copy of
+// its own, its average, and the copy drawn over that colour; for the kit's
+// own JPEGs, and for the pictures GDI+ decodes.
 TEST_F(PicturesTest, APhotoOverItsAverageIsWhatTheStepsMake) {
     const struct {
         const char* what;
         std::string file;
         int w, h;
     } cases[] = {
-        {"JPEG, read in place, larger than the buffer", assets().background, kW, kH},
+        {"JPEG, larger than the buffer", assets().background, kW, kH},
         {"JPEG, smaller than the buffer", assets().background, 1100, 700},
+        {"JPEG left to GDI+, read in place", withAdobeSegment(assets().background), kW, kH},
+        {"JPEG the kit declines after its last row", withByteBeforeTheEnd(assets().background), kW,
+         kH},
         {"PNG with alpha, through a copy", assets().logo, 60, 30},
     };
+    ASSERT_FALSE(qv::readJpeg(withByteBeforeTheEnd(assets().background)));
     for (const auto& c : cases) {
         const std::unique_ptr<qv::ui::Picture> photo = qv::ui::decodePicture(c.file);
         ASSERT_TRUE(photo) << c.what;

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "runtime/win/wide_text.h"
 #include "uikit/format/glow.h"
+#include "uikit/format/jpeg_reader.h"
 #include "uikit/format/material_pack.h"
 #include "uikit/format/png_reader.h"
 
@@ -332,12 +334,69 @@ std::unique_ptr<Picture> pictureOf(const PngImage& png) {
     return picture;
 }
 
+// A JPEG the kit reads itself, straight into a picture (every pixel opaque:
+// premultiplied as it is).
+class PictureSink final : public JpegSink {
+  public:
+    bool begin(int width, int height) override {
+        picture_ = Picture::blank(width, height);
+        if (picture_) pixels_.emplace(*picture_, Gdiplus::ImageLockModeWrite);
+        return pixels_ && *pixels_;
+    }
+    void row(int y, const uint32_t* pixels) override {
+        std::memcpy(pixels_->row(y), pixels, static_cast<size_t>(picture_->width()) * 4);
+    }
+    std::unique_ptr<Picture> take() {
+        pixels_.reset();
+        return std::move(picture_);
+    }
+
+  private:
+    std::unique_ptr<Picture> picture_;
+    std::optional<Pixels> pixels_;
+};
+
+// A JPEG the kit reads itself over its average: each row summed and, as far
+// as the buffer goes, kept; the rest of the buffer the average.
+class PhotoSink final : public JpegSink {
+  public:
+    PhotoSink(int w, int h) : w_(w), h_(h) {}
+    bool begin(int width, int height) override {
+        out_.photoWidth = width;
+        out_.photoHeight = height;
+        out_.pixels.reset(w_, h_);
+        return static_cast<bool>(out_.pixels);
+    }
+    void row(int y, const uint32_t* pixels) override {
+        sum_.add(pixels, out_.photoWidth);
+        if (y < h_)
+            std::memcpy(out_.pixels.row(y), pixels,
+                        static_cast<size_t>(std::min(out_.photoWidth, w_)) * 4);
+    }
+    PhotoOverAverage take() {
+        out_.average = sum_.mean();
+        const uint32_t fill = 0xFF000000u | out_.average;
+        for (int y = 0; y < h_; ++y) {
+            uint32_t* row = out_.pixels.row(y);
+            const int from = y < out_.photoHeight ? std::min(out_.photoWidth, w_) : 0;
+            std::fill(row + from, row + w_, fill);
+        }
+        return std::move(out_);
+    }
+
+  private:
+    int w_, h_;
+    PhotoOverAverage out_;
+    ColourSum sum_;
+};
+
 } // namespace
 
 std::unique_ptr<Picture> decodePicture(std::string_view file) {
-    // The common PNGs are read here: the system's decoder costs a start of
-    // its own the first time in a process.
+    // The common PNGs and JPEGs are read here: the system's decoder costs a
+    // start of its own the first time in a process.
     if (std::optional<PngImage> png = readPng(file)) return pictureOf(*png);
+    if (PictureSink jpeg; readJpeg(file, jpeg)) return jpeg.take();
     const Decoded decoded(file);
     Gdiplus::GpBitmap* own = decoded.premultipliedCopy();
     return own ? std::unique_ptr<Picture>(new Picture(own, decoded.width(), decoded.height()))
@@ -347,6 +406,7 @@ std::unique_ptr<Picture> decodePicture(std::string_view file) {
 PhotoOverAverage photoOverAverage(std::string_view file, int w, int h) {
     PhotoOverAverage out;
     if (w <= 0 || h <= 0) return out;
+    if (PhotoSink jpeg(w, h); readJpeg(file, jpeg)) return jpeg.take();
     const Decoded photo(file);
     if (!photo) return out;
     out.photoWidth = photo.width();
