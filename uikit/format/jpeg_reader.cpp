@@ -404,15 +404,16 @@ void inverseDctScaled(const int32_t* block, uint8_t* out, size_t stride, int sx,
 
 struct Component {
     uint8_t id = 0, h = 1, v = 1, tq = 0;
+    int bh = 1, bv = 1; // its blocks in an MCU, across and down
     int sx = 1, sy = 1; // each block's samples at this many times its size across and down
     const HuffmanTable* dc = nullptr;
     const HuffmanTable* ac = nullptr;
     std::array<uint16_t, 64> quant{}; // zigzag order
     int32_t prediction = 0;
     // The decoded samples of one row of MCUs, whole blocks (halved chroma
-    // brought to full size): `stride` by `rows`.
+    // brought to full size), `stride` bytes a row.
     std::vector<uint8_t> plane;
-    size_t stride = 0, rows = 0;
+    size_t stride = 0;
 };
 
 struct Decoder {
@@ -422,6 +423,7 @@ struct Decoder {
     unsigned restartInterval = 0;
     bool haveFrame = false;
     int width = 0, height = 0, count = 0, hMax = 1, vMax = 1;
+    size_t mcusX = 0, mcusY = 0, mcuRows = 0; // the scan's MCUs, and the picture's rows in one
     std::array<Component, 3> comps;
     int32_t block[64] = {};
     JpegSink* sink = nullptr;
@@ -551,42 +553,39 @@ void handRows(Decoder& d, size_t my);
 // data, which must be EOI.
 bool decodeScan(Decoder& d, const uint8_t* p, size_t n, size_t at) {
     EntropyReader in(p, n, at);
-    const bool single = d.count == 1;
-    const size_t mcusX =
-        single ? (size_t(d.width) + 7) / 8 : (size_t(d.width) + 8 * d.hMax - 1) / (8 * d.hMax);
-    const size_t mcusY =
-        single ? (size_t(d.height) + 7) / 8 : (size_t(d.height) + 8 * d.vMax - 1) / (8 * d.vMax);
-    const size_t total = mcusX * mcusY;
+    const size_t total = d.mcusX * d.mcusY;
     int32_t* block = d.block;
     unsigned sinceRestart = 0, restarts = 0;
-    for (size_t m = 0; m < total; ++m) {
-        const size_t mx = m % mcusX, my = m / mcusX;
-        for (int ci = 0; ci < d.count; ++ci) {
-            Component& c = d.comps[ci];
-            const int bh = single ? 1 : c.h, bv = single ? 1 : c.v;
-            for (int by = 0; by < bv; ++by)
-                for (int bx = 0; bx < bh; ++bx) {
-                    std::memset(block, 0, sizeof d.block);
-                    if (!decodeBlock(in, c, block)) return false;
-                    const size_t row = size_t(by) * 8 * size_t(c.sy);
-                    const size_t col = (mx * bh + bx) * 8 * size_t(c.sx);
-                    uint8_t* at = c.plane.data() + row * c.stride + col;
-                    if (c.sx == 1 && c.sy == 1)
-                        inverseDct(block, at, c.stride);
-                    else
-                        inverseDctScaled(block, at, c.stride, c.sx, c.sy);
-                }
+    size_t m = 0; // MCUs decoded
+    for (size_t my = 0; my < d.mcusY; ++my) {
+        for (size_t mx = 0; mx < d.mcusX; ++mx) {
+            for (int ci = 0; ci < d.count; ++ci) {
+                Component& c = d.comps[ci];
+                for (int by = 0; by < c.bv; ++by)
+                    for (int bx = 0; bx < c.bh; ++bx) {
+                        std::memset(block, 0, sizeof d.block);
+                        if (!decodeBlock(in, c, block)) return false;
+                        const size_t row = size_t(by) * 8 * size_t(c.sy);
+                        const size_t col = (mx * size_t(c.bh) + size_t(bx)) * 8 * size_t(c.sx);
+                        uint8_t* at = c.plane.data() + row * c.stride + col;
+                        if (c.sx == 1 && c.sy == 1)
+                            inverseDct(block, at, c.stride);
+                        else
+                            inverseDctScaled(block, at, c.stride, c.sx, c.sy);
+                    }
+            }
+            if (in.overrun()) return false;
+            ++m;
+            if (d.restartInterval && ++sinceRestart == d.restartInterval && m < total) {
+                if (in.markerNext() != int(kRst0 + (restarts & 7))) return false;
+                ++restarts;
+                sinceRestart = 0;
+                in.restart();
+                for (int ci = 0; ci < d.count; ++ci)
+                    d.comps[ci].prediction = 0;
+            }
         }
-        if (in.overrun()) return false;
-        if (mx + 1 == mcusX) handRows(d, my);
-        if (d.restartInterval && ++sinceRestart == d.restartInterval && m + 1 < total) {
-            if (in.markerNext() != int(kRst0 + (restarts & 7))) return false;
-            ++restarts;
-            sinceRestart = 0;
-            in.restart();
-            for (int ci = 0; ci < d.count; ++ci)
-                d.comps[ci].prediction = 0;
-        }
+        handRows(d, my);
     }
     return in.markerNext() == kEoi;
 }
@@ -616,9 +615,8 @@ constexpr ColourTables kColour = makeColourTables();
 
 // The picture's rows in the MCU row `my` to the sink, as pixels.
 void handRows(Decoder& d, size_t my) {
-    const size_t mcuRows = d.count == 1 ? 8 : 8 * size_t(d.vMax);
-    const size_t first = my * mcuRows;
-    const size_t end = std::min(first + mcuRows, size_t(d.height));
+    const size_t first = my * d.mcuRows;
+    const size_t end = std::min(first + d.mcuRows, size_t(d.height));
     const Component& luma = d.comps[0];
     uint32_t* out = d.line.data();
     for (size_t y = first; y < end; ++y) {
@@ -666,26 +664,32 @@ bool startScan(Decoder& d, const uint8_t* s, size_t n, size_t dataBytes) {
     const uint8_t* spectral = s + 1 + 2 * count;
     if (spectral[0] != 0 || spectral[1] != 63 || spectral[2] != 0) return false;
 
+    // One component alone is read block by block, whatever its sampling.
     const bool single = d.count == 1;
-    const uint64_t mcusX =
-        single ? (uint64_t(d.width) + 7) / 8 : (uint64_t(d.width) + 8 * d.hMax - 1) / (8 * d.hMax);
-    const uint64_t mcusY = single ? (uint64_t(d.height) + 7) / 8
-                                  : (uint64_t(d.height) + 8 * d.vMax - 1) / (8 * d.vMax);
+    const uint64_t mcuWidth = single ? 8 : 8 * uint64_t(d.hMax);
+    const uint64_t mcuRows = single ? 8 : 8 * uint64_t(d.vMax);
+    const uint64_t mcusX = (uint64_t(d.width) + mcuWidth - 1) / mcuWidth;
+    const uint64_t mcusY = (uint64_t(d.height) + mcuRows - 1) / mcuRows;
     uint64_t blocksPerMcu = 0;
-    for (int i = 0; i < count; ++i)
-        blocksPerMcu += single ? 1 : uint64_t(d.comps[i].h) * d.comps[i].v;
+    for (int i = 0; i < count; ++i) {
+        Component& c = d.comps[i];
+        c.bh = single ? 1 : c.h;
+        c.bv = single ? 1 : c.v;
+        blocksPerMcu += uint64_t(c.bh) * uint64_t(c.bv);
+    }
     // Each block takes at least a DC code and an AC code of a bit each.
     if (mcusX * mcusY * blocksPerMcu > uint64_t(dataBytes) * 4) return false;
     if (!d.sink->begin(d.width, d.height)) return false;
 
+    d.mcusX = size_t(mcusX);
+    d.mcusY = size_t(mcusY);
+    d.mcuRows = size_t(mcuRows);
     for (int i = 0; i < count; ++i) {
         Component& c = d.comps[i];
-        const uint64_t bw = single ? 1 : c.h, bv = single ? 1 : c.v;
         c.sx = single ? 1 : d.hMax / c.h;
         c.sy = single ? 1 : d.vMax / c.v;
-        c.stride = size_t(mcusX * bw * 8 * uint64_t(c.sx));
-        c.rows = size_t(bv * 8 * uint64_t(c.sy));
-        c.plane.assign(c.stride * c.rows, 0);
+        c.stride = d.mcusX * size_t(c.bh) * 8 * size_t(c.sx);
+        c.plane.assign(c.stride * size_t(c.bv) * 8 * size_t(c.sy), 0);
         c.prediction = 0;
     }
     d.line.assign(size_t(d.width), 0);
