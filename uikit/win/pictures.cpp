@@ -285,8 +285,42 @@ class Decoded {
     int width_ = 0, height_ = 0;
 };
 
-// An opaque 24-bit photo over its average: its rows converted as they are
-// read, once for the sum and once into the buffer.
+// An opaque photo over its average, from its rows (the kit's JPEG reader's,
+// or the system decoder's converted): each row summed and, as far as the
+// buffer goes, kept; the rest of the buffer the average.
+class PhotoSink final : public JpegSink {
+  public:
+    PhotoSink(int w, int h) : w_(w), h_(h) {}
+    bool begin(int width, int height) override {
+        out_.photoWidth = width;
+        out_.photoHeight = height;
+        out_.pixels.reset(w_, h_);
+        return static_cast<bool>(out_.pixels);
+    }
+    void row(int y, const uint32_t* pixels) override {
+        sum_.add(pixels, out_.photoWidth);
+        if (y < h_)
+            std::memcpy(out_.pixels.row(y), pixels,
+                        static_cast<size_t>(std::min(out_.photoWidth, w_)) * 4);
+    }
+    PhotoOverAverage take() {
+        out_.average = sum_.mean();
+        const uint32_t fill = 0xFF000000u | out_.average;
+        for (int y = 0; y < h_; ++y) {
+            uint32_t* row = out_.pixels.row(y);
+            const int from = y < out_.photoHeight ? std::min(out_.photoWidth, w_) : 0;
+            std::fill(row + from, row + w_, fill);
+        }
+        return std::move(out_);
+    }
+
+  private:
+    int w_, h_;
+    PhotoOverAverage out_;
+    ColourSum sum_;
+};
+
+// An opaque 24-bit photo over its average: its rows converted as they are read.
 bool opaquePhotoOverAverage(const Decoded& photo, int w, int h, PhotoOverAverage& out) {
     const int iw = photo.width(), ih = photo.height();
     Gdiplus::GpRect all(0, 0, iw, ih);
@@ -294,29 +328,21 @@ bool opaquePhotoOverAverage(const Decoded& photo, int w, int h, PhotoOverAverage
     if (gp::GdipBitmapLockBits(photo.bitmap(), &all, Gdiplus::ImageLockModeRead,
                                PixelFormat24bppRGB, &bgr) != Ok)
         return false;
-    auto row = [&bgr](int y) {
-        return static_cast<const BYTE*>(bgr.Scan0) + static_cast<ptrdiff_t>(y) * bgr.Stride;
-    };
-    std::vector<uint32_t> converted(static_cast<size_t>(iw));
-    ColourSum sum;
-    for (int y = 0; y < ih; ++y) {
-        opaqueFromBgr(row(y), iw, converted.data());
-        sum.add(converted.data(), iw);
-    }
-    out.average = sum.mean();
-    out.pixels.reset(w, h, 0xFF000000u | out.average);
-    if (out.pixels) {
-        const int cw = std::min(iw, w), ch = std::min(ih, h);
-        for (int y = 0; y < ch; ++y)
-            opaqueFromBgr(row(y), cw, out.pixels.row(y));
+    PhotoSink rows(w, h);
+    const bool made = rows.begin(iw, ih);
+    if (made) {
+        std::vector<uint32_t> converted(static_cast<size_t>(iw));
+        for (int y = 0; y < ih; ++y) {
+            opaqueFromBgr(static_cast<const BYTE*>(bgr.Scan0) +
+                              static_cast<ptrdiff_t>(y) * bgr.Stride,
+                          iw, converted.data());
+            rows.row(y, converted.data());
+        }
+        out = rows.take();
     }
     gp::GdipBitmapUnlockBits(photo.bitmap(), &bgr);
-    return true;
+    return made;
 }
-
-} // namespace
-
-namespace {
 
 // A picture of pixels read without the system's decoder, premultiplied as
 // GDI+ premultiplies (each channel rounded).
@@ -354,40 +380,6 @@ class PictureSink final : public JpegSink {
   private:
     std::unique_ptr<Picture> picture_;
     std::optional<Pixels> pixels_;
-};
-
-// A JPEG the kit reads itself over its average: each row summed and, as far
-// as the buffer goes, kept; the rest of the buffer the average.
-class PhotoSink final : public JpegSink {
-  public:
-    PhotoSink(int w, int h) : w_(w), h_(h) {}
-    bool begin(int width, int height) override {
-        out_.photoWidth = width;
-        out_.photoHeight = height;
-        out_.pixels.reset(w_, h_);
-        return static_cast<bool>(out_.pixels);
-    }
-    void row(int y, const uint32_t* pixels) override {
-        sum_.add(pixels, out_.photoWidth);
-        if (y < h_)
-            std::memcpy(out_.pixels.row(y), pixels,
-                        static_cast<size_t>(std::min(out_.photoWidth, w_)) * 4);
-    }
-    PhotoOverAverage take() {
-        out_.average = sum_.mean();
-        const uint32_t fill = 0xFF000000u | out_.average;
-        for (int y = 0; y < h_; ++y) {
-            uint32_t* row = out_.pixels.row(y);
-            const int from = y < out_.photoHeight ? std::min(out_.photoWidth, w_) : 0;
-            std::fill(row + from, row + w_, fill);
-        }
-        return std::move(out_);
-    }
-
-  private:
-    int w_, h_;
-    PhotoOverAverage out_;
-    ColourSum sum_;
 };
 
 } // namespace
