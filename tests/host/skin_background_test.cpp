@@ -90,7 +90,8 @@ TEST(SkinBackgroundTest, TheBackgroundIsThePhotoFadedSqueezedAndOutlined) {
     // row 54 - 50 + 1 = 5 (f = max(50, 80 / 5)); its right fade, at column
     // 80 - 50 + 1 = 31, covers the right half of the window.
     const qv::PixelBuffer photo = filled(w, h, 0xFFFFFFFF);
-    const qv::PixelBuffer base = qv::prepareBackground(photo, average, 80, 54, w, h, outer, inner);
+    const qv::PixelBuffer base =
+        qv::prepareBackground({photo, average, 80, 54}, w, h, outer, inner);
     ASSERT_EQ(base.width, w);
     ASSERT_EQ(base.height, h);
     // The frame lines on the edges, the photo inside them.
@@ -105,7 +106,7 @@ TEST(SkinBackgroundTest, TheBackgroundIsThePhotoFadedSqueezedAndOutlined) {
     // Without a photo of the window's size: only the frame lines.
     for (const qv::PixelBuffer& none : {qv::PixelBuffer{}, filled(w - 1, h, 0xFFFFFFFF)}) {
         const qv::PixelBuffer lines =
-            qv::prepareBackground(none, average, 80, 54, w, h, outer, inner);
+            qv::prepareBackground({none, average, 80, 54}, w, h, outer, inner);
         EXPECT_EQ(lines.row(25)[0], qv::premultiplied(outer));
         EXPECT_EQ(lines.row(25)[30], 0u); // transparent inside
     }

@@ -39,23 +39,26 @@ void applyFade(PixelBuffer& target, const Fade& f) {
     }
 }
 
-PixelBuffer prepareBackground(PixelBuffer photo, uint32_t average, int photoWidth, int photoHeight,
-                              int w, int h, uint32_t outerBorder, uint32_t innerBorder) {
+PixelBuffer prepareBackground(PhotoOverAverage photo, int w, int h, uint32_t outerBorder,
+                              uint32_t innerBorder) {
     // The frame outside the squeezed photo stays clear.
     PixelBuffer base;
     base.reset(w, h, premultiplied(kTransparentWhite));
     if (!base) return base;
-    if (photo && photo.width == w && photo.height == h && photoWidth > 0 && photoHeight > 0) {
+    PixelBuffer& pixels = photo.pixels;
+    if (pixels && pixels.width == w && pixels.height == h && photo.photoWidth > 0 &&
+        photo.photoHeight > 0) {
         // The photo's right and bottom parts fade into its average colour.
-        const int iw = photoWidth, ih = photoHeight;
+        const uint32_t average = photo.average;
+        const int iw = photo.photoWidth, ih = photo.photoHeight;
         const int f = std::max(50, iw / 5);
         Fade right{
             FadeAxis::Horizontal, iw - f, f, iw - f + 1, 0, f, ih, average, kFadeFrom, kFadeTo};
         Fade bottom{FadeAxis::Vertical, ih - f, f, 0, ih - f + 1, iw, f, average,
                     kFadeFrom,          kFadeTo};
-        applyFade(photo, right);
-        applyFade(photo, bottom);
-        drawScaled(base.pixels.data(), base.width, base.height, photo, 1, 1, w - 2, h - 2);
+        applyFade(pixels, right);
+        applyFade(pixels, bottom);
+        drawScaled(base.pixels.data(), base.width, base.height, pixels, 1, 1, w - 2, h - 2);
     }
     strokeRoundedRect(base, 0, 0, w - 1, h - 1, 6, outerBorder);
     strokeRoundedRect(base, 1, 1, w - 3, h - 3, 4, innerBorder);

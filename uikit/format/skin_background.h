@@ -23,14 +23,21 @@ struct Fade {
 };
 void applyFade(PixelBuffer& target, const Fade& fade);
 
-// The background of a w x h skin. `photo` is the photo at its natural size
-// from (0, 0) over its average colour `average`, made for w x h (opaque);
-// photoWidth x photoHeight is the photo's own size. Its right and bottom
-// parts fade into the average (from alpha 20 to 250 over max(50, width / 5)
-// pixels); the result is squeezed into (1, 1, w - 2, h - 2) of a transparent
-// buffer, and the outer and inner frame lines are drawn over it. Without a
-// photo of that size only the frame lines are there.
-PixelBuffer prepareBackground(PixelBuffer photo, uint32_t average, int photoWidth, int photoHeight,
-                              int w, int h, uint32_t outerBorder, uint32_t innerBorder);
+// A photo at its natural size from (0, 0) over its average colour, in a
+// buffer of opaque pixels made for a window.
+struct PhotoOverAverage {
+    PixelBuffer pixels;   // empty when the photo does not decode
+    uint32_t average = 0; // 0x00RRGGBB
+    int photoWidth = 0, photoHeight = 0;
+};
+
+// The background of a w x h skin from its photo over the average, made for
+// w x h. The photo's right and bottom parts fade into the average (from
+// alpha 20 to 250 over max(50, photo width / 5) pixels); the result is
+// squeezed into (1, 1, w - 2, h - 2) of a transparent buffer, and the outer
+// and inner frame lines are drawn over it. Without a photo of that size only
+// the frame lines are there.
+PixelBuffer prepareBackground(PhotoOverAverage photo, int w, int h, uint32_t outerBorder,
+                              uint32_t innerBorder);
 
 } // namespace qv

@@ -12,6 +12,7 @@
 
 #include "uikit/format/pixels.h"
 #include "uikit/format/rounded_outline.h"
+#include "uikit/format/skin_background.h"
 #include "uikit/win/surface.h"
 
 namespace Gdiplus {
@@ -49,7 +50,7 @@ class Picture {
   private:
     Picture(Gdiplus::GpBitmap* bitmap, int width, int height);
     friend std::unique_ptr<Picture> decodePicture(std::string_view file);
-    friend struct PhotoOverAverage photoOverAverage(std::string_view file, int w, int h);
+    friend PhotoOverAverage photoOverAverage(std::string_view file, int w, int h);
     Gdiplus::GpBitmap* bitmap_;
     int width_;
     int height_;
@@ -75,14 +76,11 @@ uint32_t averageColour(const Picture& picture);
 
 // A photo drawn at its natural size at (0, 0) over its own average colour,
 // into a w x h buffer of opaque pixels: what decodePicture, averageColour
-// and drawOver make one after the other. An opaque 24-bit photo (every
-// JPEG) is read in place from the decoder, without a copy of its own: for a
-// large photo that is most of the time and memory the steps take.
-struct PhotoOverAverage {
-    PixelBuffer pixels; // empty when the photo does not decode
-    uint32_t average = 0;
-    int photoWidth = 0, photoHeight = 0;
-};
+// and drawOver make one after the other. An opaque photo (the kit's JPEGs,
+// and any other the system decodes to 24-bit pixels) goes row by row into
+// the buffer, without a picture of its own: for a large photo that is most
+// of the time and memory the steps take.
+using qv::PhotoOverAverage;
 PhotoOverAverage photoOverAverage(std::string_view file, int w, int h);
 
 // A picture scaled once to another size with high-quality filtering.

@@ -59,7 +59,7 @@ void WindowExSkin::start(const CreateParams& params) {
     titleText_ = std::string(props_.titleText);
     photoFile_ = std::string(props_.backPicture);
     trace::mark("skin start");
-    makePictures(props_);
+    makePictures();
     trace::mark("skin pictures made");
 
     // What was read from the data stays with the caller: keep no views of it.
@@ -78,26 +78,20 @@ void WindowExSkin::start(const CreateParams& params) {
 // The photo with its average colour and the background, made for the
 // window's size (the client area becomes the whole window); the title, the
 // logo and the caption buttons.
-void WindowExSkin::makePictures(const WindowExProperties& props) {
+void WindowExSkin::makePictures() {
     RECT window = {};
     GetWindowRect(host_, &window);
     const int w = window.right - window.left, h = window.bottom - window.top;
-    PhotoOverAverage photo = photoOverAverage(photoFile_, w, h);
-    trace::mark("photo decoded");
-    average_ = photo.average;
-    base_ =
-        prepareBackground(std::move(photo.pixels), photo.average, photo.photoWidth,
-                          photo.photoHeight, w, h, props.outerBorderColor, props.innerBorderColor);
-    trace::mark("background prepared");
+    prepareBackgroundFor(w, h);
     // One line, never larger than the title bar.
-    title_ = renderText(titleText_, static_cast<COLORREF>(props.titleColor & 0xFFFFFF),
+    title_ = renderText(titleText_, static_cast<COLORREF>(props_.titleColor & 0xFFFFFF),
                         defaultTextStyle(), w, layout_.titleBarHeight);
     trace::mark("title rendered");
-    if (std::unique_ptr<Picture> logo = decodePicture(props.logo))
+    if (std::unique_ptr<Picture> logo = decodePicture(props_.logo))
         logo_ = scaledPicture(*logo, kLogoSize, kLogoSize);
     trace::mark("logo decoded");
     buttons_ = std::make_unique<CaptionButtons>(
-        props.captionButtonMaterial, props.captionFadeInterval,
+        props_.captionButtonMaterial, props_.captionFadeInterval,
         [](void* skin) { static_cast<WindowExSkin*>(skin)->repaint(); }, this);
     if (buttons_->strip().buttons().empty()) buttons_.reset();
 }
@@ -128,15 +122,17 @@ void WindowExSkin::becomeRoot() {
 void WindowExSkin::prepareSurface() {
     if (buttons_) buttons_->strip().layout(width(), layout_.stripRightInset, layout_.stripTopInset);
     if (!base_ || base_.width != width() || base_.height != height()) // once per size
-        prepareBackgroundOnce();
+        prepareBackgroundFor(width(), height());
     repaint();
 }
 
-void WindowExSkin::prepareBackgroundOnce() {
-    PhotoOverAverage photo = photoOverAverage(photoFile_, width(), height());
-    base_ = prepareBackground(std::move(photo.pixels), photo.average, photo.photoWidth,
-                              photo.photoHeight, width(), height(), props_.outerBorderColor,
-                              props_.innerBorderColor);
+void WindowExSkin::prepareBackgroundFor(int w, int h) {
+    PhotoOverAverage photo = photoOverAverage(photoFile_, w, h);
+    trace::mark("photo decoded");
+    average_ = photo.average;
+    base_ =
+        prepareBackground(std::move(photo), w, h, props_.outerBorderColor, props_.innerBorderColor);
+    trace::mark("background prepared");
 }
 
 void WindowExSkin::repaint() {

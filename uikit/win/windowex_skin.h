@@ -63,10 +63,11 @@ class WindowExSkin final : public UnitObject, public RootElement {
     WindowExSkin(HWND hwnd, const CreateParams& params);
     ~WindowExSkin() override;
     void start(const CreateParams& params);
-    void makePictures(const WindowExProperties& props);
+    void makePictures();
     void becomeRoot();
     void prepareSurface();
-    void prepareBackgroundOnce();
+    // The photo over its average and the background for a w x h window.
+    void prepareBackgroundFor(int w, int h);
     void repaint();
     void setRegion(int ellipse);
     void resized(WPARAM kind, int width, int height);
