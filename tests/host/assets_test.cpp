@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/host/asset_bytes.h"
 #include "tests/support/crc32.h"
 
 namespace {
@@ -17,8 +16,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes readAsset(const std::string& name) {
-    std::ifstream in(std::string(QV_SOURCE_DIR) + "/assets/" + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string bytes = test_support::assetBytes(name);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 uint32_t be32(const Bytes& b, size_t at) {

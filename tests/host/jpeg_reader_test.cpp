@@ -13,15 +13,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "uikit/format/jpeg_reader.h"
+#include "tests/host/asset_bytes.h"
 
 namespace {
 
@@ -851,20 +850,12 @@ TEST(JpegReaderTest, DeclinesAClaimedSizeTheDataCannotHold) {
     EXPECT_TRUE(read(j.bytes()));
 }
 
-namespace {
-
-std::string assetBytes(const std::string& name) {
-    std::ifstream in(std::string(QV_SOURCE_DIR) + "/assets/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-} // namespace
-
 TEST(JpegReaderTest, ReadsTheProgramsOwnPhoto) {
     // Expected values from the system's decoder: GDI+ under Wine, the
     // picture locked as 32-bit ARGB. A few pixels, corners and block edges
     // among them, and each channel's mean; within 2 each.
-    const std::optional<qv::JpegImage> got = qv::readJpeg(assetBytes("background.jpg"));
+    const std::optional<qv::JpegImage> got =
+        qv::readJpeg(test_support::assetBytes("background.jpg"));
     ASSERT_TRUE(got.has_value());
     ASSERT_EQ(got->width, 1024);
     ASSERT_EQ(got->height, 640);

@@ -11,9 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "uikit/format/png_reader.h"
+#include "tests/host/asset_bytes.h"
 #include "tests/support/crc32.h"
 
 namespace {
@@ -1045,15 +1044,6 @@ TEST(PngReaderTest, DeclinesAClaimedSizeTheDataCannotHold) {
     });
 }
 
-namespace {
-
-std::string assetBytes(const std::string& name) {
-    std::ifstream in(std::string(QV_SOURCE_DIR) + "/assets/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-} // namespace
-
 TEST(PngReaderTest, ReadsTheProgramsOwnPictures) {
     // Expected values from an independent decode: Python's zlib.decompress of
     // the joined IDAT data, the rows unfiltered by a separate script, each
@@ -1108,7 +1098,7 @@ TEST(PngReaderTest, ReadsTheProgramsOwnPictures) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<qv::PngImage> got = qv::readPng(assetBytes(c.name));
+        const std::optional<qv::PngImage> got = qv::readPng(test_support::assetBytes(c.name));
         ASSERT_TRUE(got.has_value());
         EXPECT_EQ(got->width, c.w);
         EXPECT_EQ(got->height, c.h);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <fstream>
 #include <iterator>
 #include "runtime/core/window_events.h"
 #include "runtime/format/bytes.h"
@@ -8,23 +7,21 @@
 #include "runtime/format/window_properties.h"
 #include "shell/window/main_window.h"
 #include "tray/format/tray_event.h"
+#include "tests/host/asset_bytes.h"
 
 namespace {
 
-std::string asset(const char* name) {
-    std::ifstream in(std::string(QV_SOURCE_DIR) + "/assets/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 quelvar::MainWindowAssets programAssets() {
     quelvar::MainWindowAssets a;
-    a.icon = asset("quelvar.ico");
-    a.background = asset("background.jpg");
-    a.logo = asset("logo.png");
+    a.icon = test_support::assetBytes("quelvar.ico");
+    a.background = test_support::assetBytes("background.jpg");
+    a.logo = test_support::assetBytes("logo.png");
     const char* looks[] = {"normal", "hover", "pressed"};
     for (int i = 0; i < 3; ++i) {
-        a.captionMinimise[i] = asset((std::string("caption-min-") + looks[i] + ".png").c_str());
-        a.captionClose[i] = asset((std::string("caption-close-") + looks[i] + ".png").c_str());
+        a.captionMinimise[i] =
+            test_support::assetBytes(std::string("caption-min-") + looks[i] + ".png");
+        a.captionClose[i] =
+            test_support::assetBytes(std::string("caption-close-") + looks[i] + ".png");
     }
     return a;
 }
@@ -121,7 +118,7 @@ TEST(WindowTemplate, TheWindowsPropertiesHoldEveryStoredValue) {
     EXPECT_EQ(p->windowClassName, "");
     EXPECT_EQ(p->backPicture, "");
     EXPECT_EQ(p->icon.size(), 4286u);
-    EXPECT_EQ(p->icon, asset("quelvar.ico"));
+    EXPECT_EQ(p->icon, test_support::assetBytes("quelvar.ico"));
     EXPECT_EQ(p->backMusic, "");
     EXPECT_EQ(p->title.size(), 28u);
     EXPECT_EQ(p->title, "岚舟匣Quelvar 随机密码生成器");
