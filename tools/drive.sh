@@ -73,9 +73,7 @@ DRIVE_PY=/usr/bin/python3
 [ -x "$DRIVE_PY" ] || DRIVE_PY=python3
 DRIVE_WORK=${DRIVE_WORK:-}
 _DRIVE_OWN_WORK=
-DRIVE_PIDS=()       # every program started, with
-DRIVE_EXES=()       # its executable
-declare -gA _DRIVE_RC_FILE=() _DRIVE_ARCH=()
+declare -gA _DRIVE_EXE=() _DRIVE_ARCH=() # every program started: its executable; each one's build
 DRIVE_PID='' DRIVE_EXE='' DRIVE_OUT='' DRIVE_T0='' DRIVE_RC='' DRIVE_WIN='' DRIVE_US=0 DRIVE_CLOSE_RC=''
 
 _drive_work() {
@@ -119,25 +117,15 @@ drive_start() {
     DRIVE_EXE=$exe DRIVE_OUT=$out DRIVE_RC=''
     [ -z "$rc" ] || rm -f "$rc"
     DRIVE_T0=${EPOCHREALTIME/[.,]/}
-    if [ -n "$rc" ]; then
-        (
-            set +e
-            if [ "$out" = - ]; then
-                env "${QV_WINE_ENV[@]}" "${envs[@]}" "${QV_WINE_CMD[@]}" "$exe" "${args[@]}"
-            else
-                env "${QV_WINE_ENV[@]}" "${envs[@]}" "${QV_WINE_CMD[@]}" "$exe" "${args[@]}" >"$out" 2>&1
-            fi
-            echo $? >"$rc"
-        ) &
-    elif [ "$out" = - ]; then
-        (exec env "${QV_WINE_ENV[@]}" "${envs[@]}" "${QV_WINE_CMD[@]}" "$exe" "${args[@]}") &
-    else
-        (exec env "${QV_WINE_ENV[@]}" "${envs[@]}" "${QV_WINE_CMD[@]}" "$exe" "${args[@]}" >"$out" 2>&1) &
-    fi
+    (
+        set +e
+        [ "$out" = - ] || exec >"$out" 2>&1
+        [ -n "$rc" ] || exec env "${QV_WINE_ENV[@]}" "${envs[@]}" "${QV_WINE_CMD[@]}" "$exe" "${args[@]}"
+        env "${QV_WINE_ENV[@]}" "${envs[@]}" "${QV_WINE_CMD[@]}" "$exe" "${args[@]}"
+        echo $? >"$rc"
+    ) &
     DRIVE_PID=$!
-    DRIVE_PIDS+=("$DRIVE_PID")
-    DRIVE_EXES+=("$exe")
-    [ -z "$rc" ] || _DRIVE_RC_FILE[$DRIVE_PID]=$rc
+    _DRIVE_EXE[$DRIVE_PID]=$exe
 }
 
 drive_window() {
@@ -171,7 +159,11 @@ drive_launch() {
         echo "error: xwait.py did not start listening: $(cat "$tag.xwait")" >&2
         return 2
     fi
-    drive_start --out "$tag.out" "$exe" "$@" || return 2
+    if ! drive_start --out "$tag.out" "$exe" "$@"; then
+        kill "$waiter" 2>/dev/null || true
+        wait "$waiter" 2>/dev/null || true
+        return 2
+    fi
     # Sleep until the window is there or the program has ended.
     while :; do
         st=0
@@ -257,7 +249,7 @@ drive_close() {
         while drive_alive "$pid" && [ $t -gt 0 ]; do sleep 0.05; t=$((t - 1)); done
     done
     if drive_alive "$pid"; then
-        kill "$pid" 2>/dev/null || true
+        _drive_kill "$pid"
         sleep 0.5
         if drive_alive "$pid"; then kill -9 "$pid" 2>/dev/null || true; fi
         wait "$pid" 2>/dev/null || true
@@ -270,21 +262,24 @@ drive_close() {
     fi
     DRIVE_CLOSE_RC=0
     wait "$pid" 2>/dev/null || DRIVE_CLOSE_RC=$?
-    if [ -n "${_DRIVE_RC_FILE[$pid]:-}" ]; then
-        DRIVE_CLOSE_RC=$(cat "${_DRIVE_RC_FILE[$pid]}" 2>/dev/null) || DRIVE_CLOSE_RC=killed
-    fi
+}
+
+# Ends a program started here: the process started and, since the program
+# may run in a process of its own (see drive_program_pid), whatever runs its
+# executable.
+_drive_kill() {
+    local exe=${_DRIVE_EXE[$1]:-} p
+    kill "$1" 2>/dev/null || true
+    [ -n "$exe" ] || return 0
+    for p in $(pgrep -f "$(basename "$exe")" 2>/dev/null); do
+        if drive_runs "$p" "$exe"; then kill "$p" 2>/dev/null || true; fi
+    done
 }
 
 drive_stop() {
-    local i pid p
-    for i in "${!DRIVE_PIDS[@]}"; do
-        pid=${DRIVE_PIDS[i]}
-        drive_alive "$pid" || continue
-        kill "$pid" 2>/dev/null || true
-        # The program may run in a process of its own (see drive_program_pid).
-        for p in $(pgrep -f "$(basename "${DRIVE_EXES[i]}")" 2>/dev/null); do
-            if drive_runs "$p" "${DRIVE_EXES[i]}"; then kill "$p" 2>/dev/null || true; fi
-        done
+    local pid
+    for pid in "${!_DRIVE_EXE[@]}"; do
+        if drive_alive "$pid"; then _drive_kill "$pid"; fi
     done
     if [ -n "$_DRIVE_OWN_WORK" ]; then
         rm -rf "$DRIVE_WORK"
