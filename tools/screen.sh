@@ -18,7 +18,12 @@ qv_screen_start() {
         >"$dir/xvfb.log" 2>&1 &
     QV_XVFB_PID=$!
     while [ ! -s "$dir/display" ] && [ $t -gt 0 ]; do sleep 0.05; t=$((t - 1)); done
-    [ -s "$dir/display" ] || { echo "error: Xvfb did not start (log: $dir/xvfb.log)" >&2; return 1; }
+    if [ ! -s "$dir/display" ]; then
+        kill "$QV_XVFB_PID" 2>/dev/null
+        QV_XVFB_PID=
+        echo "error: Xvfb did not start (log: $dir/xvfb.log)" >&2
+        return 1
+    fi
     DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
     export DISPLAY
 }
