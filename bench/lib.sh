@@ -21,6 +21,10 @@ set -euo pipefail
 
 BENCH_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$BENCH_SRC/tools/drive.sh"
+# Whether 32-bit Wine runs natively, found out once for this script and the
+# ones it starts (asked in a subshell below, the answer would not be kept).
+qv_wine_how win32 >/dev/null
+export QV_WINE32_HOW
 if [ -z "${QV_BENCH_ARCH:-}" ]; then
     QV_BENCH_ARCH=win32
     [ "$(qv_wine_how win32)" = native ] || QV_BENCH_ARCH=win64
