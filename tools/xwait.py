@@ -137,7 +137,8 @@ class Connection:
         p = self.reply(self.send(struct.pack("<BxHI", 15, 2, window)))
         if not p:
             return []
-        n = struct.unpack_from("<H", p, 16)[0]
+        # No more windows than the reply holds.
+        n = min(struct.unpack_from("<H", p, 16)[0], (len(p) - 32) // 4)
         return list(struct.unpack_from("<%dI" % n, p, 32))
 
     def viewable(self, window):
@@ -244,6 +245,9 @@ def main():
                 mapped.discard(struct.unpack_from("<I", e, 8)[0])
     except (XError, OSError) as err:
         sys.stderr.write("xwait: %s\n" % err)
+        return 2
+    except (struct.error, IndexError):
+        sys.stderr.write("xwait: a reply of the X server shorter than it says\n")
         return 2
 
 
