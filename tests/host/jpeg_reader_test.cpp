@@ -311,8 +311,7 @@ TEST(JpegReaderTest, ReadsGreyBlocksAtTheirLevelsCutToThePicturesSize) {
     Pixels expected;
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 20; ++x) {
-            const int v = 128 + levels[y / 8][x / 8];
-            expected.push_back(grey(v < 0 ? 0 : v > 255 ? 255 : v));
+            expected.push_back(grey(clamp255(128 + levels[y / 8][x / 8])));
         }
     expectPixels(read(j.bytes()), 20, 12, expected);
 }

@@ -599,12 +599,19 @@ const Bytes kPythonMixedC = {
     0xE4, 0x72, 0x26, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x63, 0xD8, 0x77, 0x51, 0xB8, 0x88, 0x61, 0x75,
     0x6B, 0xEB, 0x6A, 0x86, 0x22, 0xE1, 0x8B, 0x58, 0x38, 0x00, 0x65, 0x03, 0x76, 0x03};
 
+Bytes fixedStream(const Bytes& raw, const std::vector<Token>& tokens, uint8_t cmf = 0x78) {
+    BitWriter w;
+    fixedBlock(w, tokens);
+    return zlibOf(w.done(), raw, cmf);
+}
+
 // 300 x 1 grey: the bytes 0 to 255, then a match `back` bytes back, in a
 // stream whose header gives a window of 256 bytes.
 struct WindowCase {
     Bytes raw;
     Bytes zlib;
 };
+
 WindowCase matchBack(int back) {
     std::vector<Token> tokens{lit(0)};
     Bytes raw{0};
@@ -615,15 +622,7 @@ WindowCase matchBack(int back) {
     tokens.push_back(match(44, back));
     for (int i = 0; i < 44; ++i)
         raw.push_back(raw[raw.size() - static_cast<size_t>(back)]);
-    BitWriter w;
-    fixedBlock(w, tokens);
-    return {raw, zlibOf(w.done(), raw, 0x08)};
-}
-
-Bytes fixedStream(const Bytes& raw, const std::vector<Token>& tokens, uint8_t cmf = 0x78) {
-    BitWriter w;
-    fixedBlock(w, tokens);
-    return zlibOf(w.done(), raw, cmf);
+    return {raw, fixedStream(raw, tokens, 0x08)};
 }
 
 Bytes dynamicStream(const Bytes& raw, const DynamicCodes& codes, const std::vector<Token>& tokens) {

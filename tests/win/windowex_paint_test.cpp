@@ -70,6 +70,8 @@ TEST_F(WindowExPaintTest, FrameLinesRunAlongTheEdges) {
     EXPECT_EQ(at(501, 610), 0u);
 }
 
+namespace {
+
 // The photo's mean colour worked out here from GDI+'s own pixels, 0x00RRGGBB.
 uint32_t meanColourOf(const qv::ui::Picture& photo) {
     Gdiplus::GpRect all(0, 0, photo.width(), photo.height());
@@ -92,6 +94,8 @@ uint32_t meanColourOf(const qv::ui::Picture& photo) {
         mean |= uint32_t(sum[c] / n + 0.5) << (8 * c);
     return mean;
 }
+
+} // namespace
 
 TEST_F(WindowExPaintTest, TheLowerRowsFadeTowardTheAverageColour) {
     // The photo is opaque: its average is the plain mean of its pixels.
