@@ -107,9 +107,7 @@ drive_start() {
         arch=$(qv_pe_arch "$exe") || return 2
         _DRIVE_ARCH[$exe]=$arch
     fi
-    qv_wine_env "$arch"
-    [ -f "$WINEPREFIX/system.reg" ] || "$QV_TOOLS/wine-prefix" "$WINEPREFIX" "$arch" || return 2
-    qv_wine_cmd "$arch" program
+    qv_wine_program "$arch" || return 2
     if [ -z "$out" ]; then
         _drive_work
         out="$DRIVE_WORK/$(basename "$exe").$RANDOM.out"

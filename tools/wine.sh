@@ -25,6 +25,10 @@
 #                         QV_WINE_LOCALE, default zh_CN.UTF-8 (code page 936).
 #                         The locale is never exported into the caller's shell:
 #                         there it breaks xdotool's title matching.
+#   qv_wine_program ARCH  what running a program of ARCH takes: Wine's
+#                         environment (qv_wine_env, the caller's WINEPREFIX),
+#                         the prefix made when it is missing (saying so on
+#                         stderr), and QV_WINE_CMD/QV_WINE_ENV of "program"
 #   qv_wine_ready ARCH    gets Wine for ARCH ready, the one way the test and run
 #                         commands do it: for win32 on a machine that cannot run
 #                         32-bit code, makes (once) the emulated root. Sets
@@ -122,6 +126,15 @@ qv_wine_cmd() {
             QV_WINE_ENV=("LC_ALL=$locale")
         fi
     fi
+}
+
+qv_wine_program() {
+    qv_wine_env "$1"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "== preparing the Wine prefix $WINEPREFIX" >&2
+        "$QV_TOOLS/wine-prefix" "$WINEPREFIX" "$1" || return 2
+    fi
+    qv_wine_cmd "$1" program
 }
 
 qv_wine_ready() {
