@@ -27,7 +27,7 @@ mkdir -p "$runs"
 for i in $(seq 0 "$N"); do # launch 0 warms Wine up and is not counted
     trace=$runs/bare$i.trace
     rm -f "$trace"
-    bench_launch "$BARE" "^Quelvar bare$" "$LIMIT" QV_TRACE_STARTUP="Z:${trace//\//\\}"
+    bench_launch "$BARE" "^Quelvar bare$" "$LIMIT" QV_TRACE_STARTUP="$(drive_winpath "$trace")"
     bare_us=$DRIVE_US bare_t0=$DRIVE_T0
     drive_close "$DRIVE_PID" "$DRIVE_WIN"
     if [ "$i" != 0 ]; then
@@ -37,7 +37,7 @@ for i in $(seq 0 "$N"); do # launch 0 warms Wine up and is not counted
     fi
     trace=$runs/$i.trace
     rm -f "$trace"
-    bench_launch "$PROG" Quelvar "$LIMIT" QV_TRACE_STARTUP="Z:${trace//\//\\}"
+    bench_launch "$PROG" Quelvar "$LIMIT" QV_TRACE_STARTUP="$(drive_winpath "$trace")"
     if [ -z "$DRIVE_WIN" ]; then
         drive_close "$DRIVE_PID" ""
         echo "quelvar.exe: DID NOT START — no window within ${LIMIT}s" >&2

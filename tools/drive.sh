@@ -48,6 +48,7 @@
 #                               its own: 32-bit Wine 10 does, apart from the
 #                               process started, which waits for it.
 #   drive_alive PID             the process exists and has not ended (no fork)
+#   drive_winpath PATH          prints PATH as Wine's programs see it (Z:, backslashes)
 #
 # Ending
 #   drive_close PID WINDOW      Alt+F4 to the window (three tries, 3 s each),
@@ -225,6 +226,11 @@ drive_program_pid() {
         drive_program_pid "$c" "$exe" "" && return 0
     done
     return 1
+}
+
+drive_winpath() {
+    local p="Z:$1"
+    echo "${p//\//\\}"
 }
 
 drive_alive() {

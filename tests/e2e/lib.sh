@@ -177,12 +177,6 @@ for line in open(sys.argv[1], encoding="latin-1"):
 PY
 }
 
-# e2e_winpath PATH: the path as Wine's programs see it (Z: is the root).
-e2e_winpath() {
-    local p="Z:$1"
-    echo "${p//\//\\}"
-}
-
 # e2e_tray_window: Wine's tray window: "Wine System Tray" (Wine 8), or the
 # unnamed window of Wine's explorer.exe at the top left (Wine 10).
 e2e_tray_window() {

@@ -24,7 +24,7 @@ rm -f "$WORK/rc"
 cp "$QV_BUILD/quelvar.exe" "$WORK/nokeypress/"
 cp "$QV_BUILD/nokeypress/wke.dll" "$WORK/nokeypress/"
 log="$WORK/wke.log"
-e2e_start "$WORK/nokeypress/quelvar.exe" WINEDEBUG=trace+msgbox QV_WKE_LOG="$(e2e_winpath "$log")"
+e2e_start "$WORK/nokeypress/quelvar.exe" WINEDEBUG=trace+msgbox QV_WKE_LOG="$(drive_winpath "$log")"
 w=$(e2e_main_window)
 eval "$(xdotool getwindowgeometry --shell "$w")"
 xdotool mousemove $((X + 200)) $((Y + 200))

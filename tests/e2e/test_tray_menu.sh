@@ -10,7 +10,7 @@ urls="$WORK/urls.txt"
 e2e_sweep_tray
 no_icon() { ! e2e_find_tray_icon >/dev/null; }
 e2e_until 5 no_icon || fail "a tray icon is there before the program starts"
-e2e_start "$QV_BUILD/quelvar.exe" QV_URL_LOG="$(e2e_winpath "$urls")"
+e2e_start "$QV_BUILD/quelvar.exe" QV_URL_LOG="$(drive_winpath "$urls")"
 # The icon enters the tray while the window is built, before it is shown: it
 # is there the moment the window is first seen mapped.
 w=$(e2e_window Quelvar) || fail "no main window"

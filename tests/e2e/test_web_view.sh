@@ -3,7 +3,7 @@
 # left click at window (100, 100) reaches the engine at page (102, 109).
 . "$(dirname "$0")/lib.sh"
 log="$WORK/wke.log"
-e2e_start "$QV_BUILD/quelvar.exe" QV_WKE_LOG="$(e2e_winpath "$log")"
+e2e_start "$QV_BUILD/quelvar.exe" QV_WKE_LOG="$(drive_winpath "$log")"
 w=$(e2e_main_window)
 eval "$(xdotool getwindowgeometry --shell "$w")"
 grep -q "^wkeLoadURLW 1 http://www.quelvar.test/mima/$" "$log" || fail "page not loaded: $(head -c 600 "$log")"
