@@ -7,7 +7,8 @@
 // routine), doing nothing on their ticks: the idle benchmark's yardstick of
 // what such timers alone cost under the same Wine.
 //
-// With QV_TRACE_STARTUP it marks its start and its window's creation and
+// Built with the start-up marks (QV_STARTUP_MARKS) and run with
+// QV_TRACE_STARTUP, it marks its start and its window's creation and
 // show as the program does (bench/breakdown.sh).
 #include <windows.h>
 

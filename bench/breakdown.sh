@@ -1,23 +1,37 @@
 #!/bin/bash
 # Where the start-up time goes: N launches of quelvar.exe with the
-# program's own start-up marks (QV_TRACE_STARTUP, see
-# runtime/win/startup_trace.h), and a table of each mark's median time from
-# the launch, the median step from the mark before it, and the X server's
-# MapNotify for the window. A bare window's launches alternate with them, as
-# in startup.sh, so that both meet the same warm Wine, and are traced the
-# same way (bench/bare_window.cpp marks its start and its window).
+# program's start-up marks (runtime/win/startup_trace.h), and a table of each
+# mark's median time from the launch, the median step from the mark before
+# it, and the X server's MapNotify for the window. A bare window's launches
+# alternate with them, as in startup.sh, so that both meet the same warm
+# Wine, and are traced the same way (bench/bare_window.cpp marks its start
+# and its window).
+#
+# The marks are only in a build made for this benchmark (the CMake option
+# QV_STARTUP_MARKS, which also has them read QV_TRACE_STARTUP): this script
+# makes it, or brings it up to date, in build/<arch>-marks and runs its
+# programs. The program's own build has no marks.
 #
 #   bench/breakdown.sh [N]    N launches (default 9, or QV_BENCH_TRACE_LAUNCHES)
 # Environment: see bench/lib.sh; also QV_BENCH_LAUNCH_TIMEOUT (seconds to wait
-# for a window, default 30).
+# for a window, default 30), QV_BENCH_MARKS_BUILD (the build with the marks,
+# default build/<arch>-marks) and QV_BENCH_NO_BUILD=1 (build nothing first).
 . "$(dirname "$0")/lib.sh"
 
 N=${1:-${QV_BENCH_TRACE_LAUNCHES:-9}}
 LIMIT=${QV_BENCH_LAUNCH_TIMEOUT:-30}
-BARE=$BENCH_BUILD/bare_window.exe
-PROG=$BENCH_BUILD/quelvar.exe
+MARKS=${QV_BENCH_MARKS_BUILD:-$BENCH_SRC/build/$BENCH_ARCH-marks}
+BARE=$MARKS/bare_window.exe
+PROG=$MARKS/quelvar.exe
 
-bench_require "$BARE" "$PROG" "$BENCH_BUILD/wke.dll"
+if [ -z "${QV_BENCH_NO_BUILD:-}" ]; then
+    echo "== building the programs with their start-up marks ($MARKS)"
+    (cd "$BENCH_SRC" && cmake --preset "$BENCH_ARCH" -B "$MARKS" -DQV_STARTUP_MARKS=ON) \
+        >"$BENCH_WORK/configure-marks.log" 2>&1 || { cat "$BENCH_WORK/configure-marks.log"; exit 2; }
+    cmake --build "$MARKS" -j "$(nproc)" --target quelvar wke bare_window \
+        >"$BENCH_WORK/build-marks.log" 2>&1 || { tail -n 40 "$BENCH_WORK/build-marks.log"; exit 2; }
+fi
+bench_require "$BARE" "$PROG" "$MARKS/wke.dll"
 bench_setup
 echo "== start-up breakdown: $N traced launches of quelvar.exe (alternating with bare_window.exe)"
 bench_machine

@@ -1,12 +1,22 @@
-// Start-up timestamps for the benchmarks (bench/breakdown.sh). When the
-// environment variable QV_TRACE_STARTUP names a file, every mark appends one
-// line to it: "<microseconds since 1970> <thread id> <label>[ <number>]",
-// on the wall clock that the benchmark scripts read too. Without the variable
-// nothing is written, and a mark costs one test of a flag.
+// Start-up timestamps for the benchmarks (bench/breakdown.sh), in a build
+// configured for them alone (the CMake option QV_STARTUP_MARKS). There, when
+// the environment variable QV_TRACE_STARTUP names a file, every mark appends
+// one line to it: "<microseconds since 1970> <thread id> <label>[ <number>]",
+// on the wall clock that the benchmark scripts read too. In every other
+// build, the program's own among them, a mark is nothing: nothing reads the
+// environment and nothing is written.
 #pragma once
-#include <windows.h>
-
 #include <cstdint>
+
+#ifndef QV_STARTUP_MARKS
+
+namespace qv::trace {
+inline void mark(const char*, int64_t = -1) {}
+} // namespace qv::trace
+
+#else
+
+#include <windows.h>
 
 namespace qv::trace {
 
@@ -50,10 +60,6 @@ inline char* digits(char* at, uint64_t v) {
 
 } // namespace detail
 
-inline bool enabled() {
-    return detail::sink().file != INVALID_HANDLE_VALUE;
-}
-
 // One line for `label` (ASCII, at most 80 characters), with `number` after it
 // when it is not negative.
 inline void mark(const char* label, int64_t number = -1) {
@@ -82,3 +88,5 @@ inline void mark(const char* label, int64_t number = -1) {
 }
 
 } // namespace qv::trace
+
+#endif
