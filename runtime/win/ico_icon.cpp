@@ -3,10 +3,11 @@
 
 namespace qv {
 
-IconHandle iconFromIco(const void* data, size_t size, int preferredWidth) {
-    int width = preferredWidth;
-    auto image = selectIcoImage(data, size, width);
-    if (!image) image = selectIcoImage(data, size, width = preferredWidth == 32 ? 16 : 32);
+namespace {
+
+// A picture of the first image of that width, or none.
+IconHandle iconOfWidth(const void* data, size_t size, int width) {
+    const auto image = selectIcoImage(data, size, width);
     if (!image) return {};
     // The size asked for is the chosen entry's: a bitmap header that claims
     // another width, or a height no icon has, does not get to ask the system
@@ -22,6 +23,13 @@ IconHandle iconFromIco(const void* data, size_t size, int preferredWidth) {
     if (!icon && image->bitCount != 16)
         icon = CreateIconFromResource(bits, count, TRUE, kIconFormat);
     return IconHandle(icon);
+}
+
+} // namespace
+
+IconHandle iconFromIco(const void* data, size_t size, int preferredWidth) {
+    if (IconHandle icon = iconOfWidth(data, size, preferredWidth)) return icon;
+    return iconOfWidth(data, size, preferredWidth == 32 ? 16 : 32);
 }
 
 } // namespace qv

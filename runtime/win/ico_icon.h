@@ -7,8 +7,9 @@
 
 namespace qv {
 
-// The first image of the preferred width (16 or 32); when there is none, the
-// first of the other of the two widths. Empty when no icon can be made.
+// A picture of the first image of the preferred width (16 or 32); when there
+// is no such image, or it makes no picture, of the first image of the other
+// of the two widths. Empty when no icon can be made.
 IconHandle iconFromIco(const void* data, size_t size, int preferredWidth);
 
 } // namespace qv

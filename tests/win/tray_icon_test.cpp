@@ -287,10 +287,16 @@ TEST_F(TrayIcon, PictureComesFromTheFirstImageOfWidth16ElseOf32) {
         std::string icon;
         int width; // 0: no picture
     };
+    // A 16-wide image of nothing but its bitmap header: no picture comes of it.
+    std::string headerOnly16 = icoFile({16, 32});
+    const size_t sixteen = 6 + 2 * 16;
+    headerOnly16[6 + 8] = 40; // the entry's byte count: the header alone
+    for (size_t i = 1; i < 4; ++i)
+        headerOnly16[6 + 8 + i] = 0;
+    headerOnly16[sixteen + 14] = 16; // 16 bits a pixel: no second try of the system's
     const Case cases[] = {
-        {"32 then 16 then 16", icoFile({32, 16, 16}), 16},
-        {"only 32", icoFile({32}), 32},
-        {"only 48", icoFile({48}), 0},
+        {"32 then 16 then 16", icoFile({32, 16, 16}), 16},       {"only 32", icoFile({32}), 32},
+        {"16 that makes no picture, then 32", headerOnly16, 32}, {"only 48", icoFile({48}), 0},
         {"not an icon", "these are not icon bytes", 0},
     };
     for (const Case& c : cases) {
