@@ -144,12 +144,29 @@ TEST(PixelsTest, TheAverageColourWeighsPixelsByTheirAlpha) {
     }
 }
 
-TEST(PixelsTest, OpaquePixelsFromBlueGreenRedRows) {
-    const uint8_t bgr[] = {0x30, 0x20, 0x10, 0xFF, 0x00, 0x80};
-    uint32_t out[2] = {};
-    qv::opaqueFromBgr(bgr, 2, out);
-    EXPECT_EQ(out[0], 0xFF102030u);
-    EXPECT_EQ(out[1], 0xFF8000FFu);
+// Each kind of decoded samples: grey, grey and alpha, RGB, RGBA; alpha
+// premultiplied and rounded, opaque pixels as they are.
+TEST(PixelsTest, PremultipliedPixelsFromEachKindOfSamples) {
+    const struct {
+        int channels;
+        std::vector<uint8_t> samples;
+        std::vector<uint32_t> pixels;
+    } cases[] = {
+        {1, {0x00, 0x7F, 0xFF}, {0xFF000000, 0xFF7F7F7F, 0xFFFFFFFF}},
+        {2, {0xC8, 0xFF, 0xC8, 0x80, 0xC8, 0x00}, {0xFFC8C8C8, 0x80646464, 0x00000000}},
+        {3, {0x10, 0x20, 0x30, 0xFF, 0x00, 0x80}, {0xFF102030, 0xFFFF0080}},
+        {4,
+         {0x10, 0x20, 0x30, 0xFF, 0xFF, 0x80, 0x01, 0x80, 0xFF, 0xFF, 0xFF, 0x00},
+         {0xFF102030, 0x80804001, 0x00000000}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint32_t> out(c.pixels.size() + 1, 0xDEADBEEF);
+        qv::premultipliedFromSamples(c.samples.data(), c.channels,
+                                     static_cast<int>(c.pixels.size()), out.data());
+        EXPECT_EQ(out.back(), 0xDEADBEEFu) << c.channels; // nothing past the count
+        out.pop_back();
+        EXPECT_EQ(out, c.pixels) << c.channels;
+    }
 }
 
 TEST(RoundedOutlineTest, SidesAndArcsCoverEachPixelOnce) {

@@ -17,6 +17,7 @@
 #include "runtime/win/framework_seams.h"
 #include "tests/win/test_memory.h"
 #include "tests/win/windowex_skin_fixture.h"
+#include "uikit/win/picture_seams.h"
 #include "uikit/win/qv_ui.h"
 
 namespace {
@@ -98,13 +99,11 @@ TEST_F(OutOfMemory, TheReportAllocatesNothing) {
         ::testing::ExitedWithCode(42), "");
 }
 
-// The skin's background for the 502 x 611 window is one block of 1,226,888
-// bytes, the first request that large while the window is built: it fails
-// while the skin makes its pictures, inside the window's creation. The box
-// names it, the program ends and the process exits with -1; nothing is left
-// waiting for anything.
-TEST_F(OutOfMemory, RunningOutWhileTheSkinMakesItsPicturesEndsWithTheBoxAndMinusOne) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+namespace {
+
+// The framework's header for a 502 x 611 window with the program's skin on
+// it (and nothing else), read by the framework and the kit.
+const qv::ProgramHeader& skinnedWindowProgram() {
     static std::vector<uint8_t> templ;
     qv::WindowDesc w;
     w.id = 0x52010001;
@@ -132,6 +131,18 @@ TEST_F(OutOfMemory, RunningOutWhileTheSkinMakesItsPicturesEndsWithTheBoxAndMinus
     header.templSize = templ.size();
     header.components = components;
     header.componentCount = 2;
+    return header;
+}
+
+} // namespace
+
+// The skin's background for the 502 x 611 window is one block of 1,226,888
+// bytes, the first request that large while the window is built: it fails
+// while the skin makes its pictures, inside the window's creation. The box
+// names it, the program ends and the process exits with -1; nothing is left
+// waiting for anything.
+TEST_F(OutOfMemory, RunningOutWhileTheSkinMakesItsPicturesEndsWithTheBoxAndMinusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             qv::seams::fatal = nullptr; // the product's road: box, end, exit
@@ -140,11 +151,35 @@ TEST_F(OutOfMemory, RunningOutWhileTheSkinMakesItsPicturesEndsWithTheBoxAndMinus
                                    std::string_view::npos;
                 std::fprintf(stderr, "box: %s\n", right ? "memory" : "another");
             };
-            qv::RunTimeInit(header);
+            qv::RunTimeInit(skinnedWindowProgram());
             failFrom = 1000000;
             qv::LoadStartWindow(0x52010001);
             std::fprintf(stderr, "the window was built\n");
             ExitProcess(0);
         },
         ::testing::ExitedWithCode(-1), "box: memory");
+}
+
+// The picture library's memory is its own affair: when none of its requests
+// can be met, the skin has no pictures, no box is shown, and the window
+// comes up all the same.
+TEST_F(OutOfMemory, ThePictureLibraryRunningOutLeavesThePicturesOutAndTheWindowComesUp) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qv::seams::fatal = nullptr; // the product's road
+            qv::seams::fatalBox = [](const char* m) {
+                std::fprintf(stderr, "box: %s\n", m);
+                ExitProcess(3);
+            };
+            qv::RunTimeInit(skinnedWindowProgram());
+            qv::ui::seams::libraryFailFrom = 0;
+            qv::LoadStartWindow(0x52010001);
+            HWND window = qv::seams::windowHandle(0x52010001);
+            std::fprintf(stderr, "library decodes %d, system decodes %d, window %s\n",
+                         qv::ui::seams::libraryDecodes, qv::ui::seams::systemDecodes,
+                         IsWindow(window) && IsWindowVisible(window) ? "up" : "missing");
+            ExitProcess(0);
+        },
+        ::testing::ExitedWithCode(0), "library decodes 0, system decodes 0, window up");
 }

@@ -1,20 +1,23 @@
-// Decoding (the same pixels as GDI+'s own decoding and conversion, whether
-// the kit reads the file itself or leaves it to GDI+), the session's life,
-// and texts rendered on one line within a size.
+// Decoding (the picture library for JPEG and PNG, GDI+ for the rest; the
+// pixels as GDI+'s own conversion gives them, the photo as GDI+ shows it to
+// the eye; no picture and no box when the library runs out of memory), the
+// session's life, and texts rendered on one line within a size.
 #include <objidl.h>
 
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <stdexcept>
 
+#include "runtime/format/bytes.h"
+#include "runtime/win/framework_seams.h"
 #include "tests/win/windowex_skin_fixture.h"
-#include "uikit/format/jpeg_reader.h"
-#include "uikit/format/png_reader.h"
+#include "uikit/win/picture_seams.h"
 #include "uikit/win/pictures.h"
-#include "tests/support/crc32.h"
 
 using namespace skin_test;
 namespace gp = Gdiplus::DllExports;
@@ -64,31 +67,34 @@ std::vector<uint32_t> convertedByGdiplus(const std::string& file, int& w, int& h
     return out;
 }
 
-// The PNG file with a gAMA chunk put in after its header: a file the kit's
-// own reader leaves to the system's decoder.
-std::string withGammaChunk(const std::string& png) {
-    auto be32 = [](uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
-    const std::string body = "gAMA" + be32(45455);
-    const size_t afterHeader = 8 + 4 + 4 + 13 + 4;
-    return png.substr(0, afterHeader) + be32(4) + body + be32(test_support::crc32(body)) +
-           png.substr(afterHeader);
-}
-
-// The JPEG with an Adobe segment right after its SOI saying the colours are
-// YCbCr, as they are: the same picture for GDI+, one the kit leaves to it.
-std::string withAdobeSegment(const std::string& jpeg) {
-    const std::string segment("\xFF\xEE\x00\x0E"
-                              "Adobe\x00\x64\x00\x00\x00\x00\x01",
-                              16);
-    return jpeg.substr(0, 2) + segment + jpeg.substr(2);
-}
-
-// The JPEG with a stray byte after its last block, before EOI: GDI+ reads
-// past it; the kit declines the file only once every row is made.
-std::string withByteBeforeTheEnd(const std::string& jpeg) {
-    return jpeg.substr(0, jpeg.size() - 2) + std::string(1, '\0') + jpeg.substr(jpeg.size() - 2);
+// A 24-bit BMP of w x h pixels, each with a colour of its own: a format the
+// picture library does not read.
+std::string bmpFile(int w, int h) {
+    const int stride = (w * 3 + 3) / 4 * 4;
+    const uint32_t pixelBytes = static_cast<uint32_t>(stride * h);
+    qv::ByteWriter b;
+    b.u8('B');
+    b.u8('M');
+    b.u32(14 + 40 + pixelBytes);
+    b.u32(0);
+    b.u32(14 + 40);
+    b.u32(40);
+    b.i32(w);
+    b.i32(h); // bottom row first
+    b.u16(1);
+    b.u16(24);
+    b.u32(0); // no compression
+    b.u32(pixelBytes);
+    b.zeros(16);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            b.u8(static_cast<uint8_t>(40 * x));      // blue
+            b.u8(static_cast<uint8_t>(30 * y));      // green
+            b.u8(static_cast<uint8_t>(200 - 9 * x)); // red
+        }
+        b.zeros(static_cast<size_t>(stride - w * 3));
+    }
+    return std::string(qv::asView(b.out()));
 }
 
 // GDI+ runs for each test, as it does from the kit's start to its end.
@@ -100,11 +106,11 @@ class PicturesTest : public ::testing::Test {
 
 } // namespace
 
-// The PNGs as the kit reads them, and a JPEG the kit leaves to GDI+ copied
-// from the decoder's own pixels: each exactly what GDI+'s conversion gives.
+// The PNGs as the library reads them, and a BMP left to GDI+: each exactly
+// what GDI+'s own decoding and conversion give.
 TEST_F(PicturesTest, DecodedPixelsAreThoseOfGdiplusOwnConversion) {
-    const std::string jpeg = withAdobeSegment(assets().background);
-    for (const std::string* file : {&jpeg, &assets().logo, &assets().close[1]}) {
+    const std::string bmp = bmpFile(7, 5);
+    for (const std::string* file : {&assets().logo, &assets().close[1], &bmp}) {
         ASSERT_FALSE(file->empty());
         const std::unique_ptr<qv::ui::Picture> picture = qv::ui::decodePicture(*file);
         ASSERT_TRUE(picture);
@@ -116,65 +122,97 @@ TEST_F(PicturesTest, DecodedPixelsAreThoseOfGdiplusOwnConversion) {
     }
 }
 
-// A PNG or JPEG the kit does not read itself still decodes, through GDI+.
-TEST_F(PicturesTest, APictureTheKitLeavesToTheSystemStillDecodes) {
+// Every picture the program ships is read by the picture library, none by
+// GDI+; a picture the library does not read (a BMP) still decodes, by GDI+.
+TEST_F(PicturesTest, TheLibraryReadsTheShippedPicturesAndGdiplusTheRest) {
+    const Assets& a = assets();
     const struct {
         const char* what;
-        std::string file;
+        const std::string* file;
         int w, h;
+        bool byLibrary;
     } cases[] = {
-        {"PNG with a gamma chunk", withGammaChunk(assets().logo), 37, 41},
-        {"JPEG with an Adobe segment", withAdobeSegment(assets().background), 1024, 640},
+        {"the photo", &a.background, 1024, 640, true},
+        {"the logo", &a.logo, 37, 41, true},
+        {"minimise, normal", &a.minimise[0], 28, 20, true},
+        {"minimise, hover", &a.minimise[1], 28, 20, true},
+        {"minimise, pressed", &a.minimise[2], 28, 20, true},
+        {"close, normal", &a.close[0], 39, 20, true},
+        {"close, hover", &a.close[1], 39, 20, true},
+        {"close, pressed", &a.close[2], 39, 20, true},
+        {"a BMP", nullptr, 7, 5, false},
     };
-    ASSERT_FALSE(qv::readPng(cases[0].file));
-    ASSERT_FALSE(qv::readJpeg(cases[1].file));
+    const std::string bmp = bmpFile(7, 5);
     for (const auto& c : cases) {
-        const std::unique_ptr<qv::ui::Picture> picture = qv::ui::decodePicture(c.file);
-        ASSERT_TRUE(picture) << c.what;
-        EXPECT_EQ(picture->width(), c.w) << c.what;
-        EXPECT_EQ(picture->height(), c.h) << c.what;
+        SCOPED_TRACE(c.what);
+        const std::string& file = c.file ? *c.file : bmp;
+        const int library = qv::ui::seams::libraryDecodes, system = qv::ui::seams::systemDecodes;
+        const std::unique_ptr<qv::ui::Picture> picture = qv::ui::decodePicture(file);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width(), c.w);
+        EXPECT_EQ(picture->height(), c.h);
+        EXPECT_EQ(qv::ui::seams::libraryDecodes - library, c.byLibrary ? 1 : 0);
+        EXPECT_EQ(qv::ui::seams::systemDecodes - system, c.byLibrary ? 0 : 1);
     }
 }
 
-// The kit's own JPEG reader gives the photo as GDI+ decodes it: a channel
-// off by 2 at most, and that very rarely (the rounding of the halved
-// chroma's inverse DCT).
-TEST_F(PicturesTest, TheJpegReaderAgreesWithTheSystemDecoder) {
+// When the library runs out of memory on a picture there is no picture, and
+// nothing else: no fatal error, no second try by GDI+. Once memory is there
+// again, the same file decodes.
+TEST_F(PicturesTest, ThePictureLibraryOutOfMemoryGivesNoPictureAndNoBox) {
+    qv::seams::fatal = [](std::string_view m, int32_t) {
+        throw std::runtime_error(std::string(m));
+    };
+    const int system = qv::ui::seams::systemDecodes;
+    // Every request fails; then only those of a whole photo's samples.
+    for (const size_t failFrom : {size_t{0}, size_t{1} << 20}) {
+        SCOPED_TRACE(failFrom);
+        qv::ui::seams::libraryFailFrom = failFrom;
+        EXPECT_FALSE(qv::ui::decodePicture(assets().background));
+        EXPECT_FALSE(qv::ui::photoOverAverage(assets().background, kW, kH).pixels);
+        EXPECT_EQ(static_cast<bool>(qv::ui::decodePicture(assets().logo)), failFrom > 0);
+    }
+    qv::ui::seams::libraryFailFrom = SIZE_MAX;
+    qv::seams::fatal = nullptr;
+    EXPECT_EQ(qv::ui::seams::systemDecodes, system);
+    EXPECT_TRUE(qv::ui::decodePicture(assets().background));
+}
+
+// The library's photo against GDI+'s: the same picture to the eye. The
+// library brings halved chroma to full size its own way, so sharp colour
+// edges differ by some levels; on average a channel is less than a level
+// apart.
+TEST_F(PicturesTest, ThePhotoIsWhatGdiplusMakesOfItToTheEye) {
     const std::string& file = assets().background;
     int w = 0, h = 0;
     const std::vector<uint32_t> expected = convertedByGdiplus(file, w, h);
     ASSERT_FALSE(expected.empty());
-    const std::optional<qv::JpegImage> ours = qv::readJpeg(file);
-    ASSERT_TRUE(ours);
-    ASSERT_EQ(ours->width, w);
-    ASSERT_EQ(ours->height, h);
-    ASSERT_EQ(ours->pixels.size(), expected.size());
+    const std::unique_ptr<qv::ui::Picture> picture = qv::ui::decodePicture(file);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width(), w);
+    ASSERT_EQ(picture->height(), h);
+    const std::vector<uint32_t> ours = pixelsOf(*picture);
+    ASSERT_EQ(ours.size(), expected.size());
     int worst = 0;
     uint64_t total = 0;
     for (size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(ours->pixels[i] >> 24, 0xFFu);
+        ASSERT_EQ(ours[i] >> 24, 0xFFu);
         for (int shift = 0; shift < 24; shift += 8) {
-            const int d =
-                std::abs(int(ours->pixels[i] >> shift & 0xFF) - int(expected[i] >> shift & 0xFF));
+            const int d = std::abs(int(ours[i] >> shift & 0xFF) - int(expected[i] >> shift & 0xFF));
             worst = std::max(worst, d);
             total += uint64_t(d);
         }
     }
     const double mean = double(total) / double(expected.size() * 3);
     RecordProperty("max_difference", worst);
-    RecordProperty("mean_difference_millionths", int(mean * 1e6));
-    EXPECT_LE(worst, 2);
-    EXPECT_LT(mean, 0.01);
-
-    // The picture the kit makes of it has those pixels, opaque as they are.
-    const std::unique_ptr<qv::ui::Picture> picture = qv::ui::decodePicture(file);
-    ASSERT_TRUE(picture);
-    EXPECT_TRUE(pixelsOf(*picture) == ours->pixels);
+    RecordProperty("mean_difference_thousandths", int(mean * 1000));
+    std::printf("the photo against GDI+: mean %.3f, max %d levels a channel\n", mean, worst);
+    EXPECT_LT(mean, 1.0);
 }
 
 // What the steps make one after the other: the photo decoded into a copy of
-// its own, its average, and the copy drawn over that colour; for the kit's
-// own JPEGs, and for the pictures GDI+ decodes.
+// its own, its average, and the copy drawn over that colour; for pictures
+// the library reads and for one GDI+ reads, opaque or not.
 TEST_F(PicturesTest, APhotoOverItsAverageIsWhatTheStepsMake) {
     const struct {
         const char* what;
@@ -183,12 +221,10 @@ TEST_F(PicturesTest, APhotoOverItsAverageIsWhatTheStepsMake) {
     } cases[] = {
         {"JPEG, larger than the buffer", assets().background, kW, kH},
         {"JPEG, smaller than the buffer", assets().background, 1100, 700},
-        {"JPEG left to GDI+, read in place", withAdobeSegment(assets().background), kW, kH},
-        {"JPEG the kit declines after its last row", withByteBeforeTheEnd(assets().background), kW,
-         kH},
-        {"PNG with alpha, through a copy", assets().logo, 60, 30},
+        {"PNG with alpha", assets().logo, 60, 30},
+        {"PNG with alpha, cut by the buffer", assets().logo, 20, 20},
+        {"BMP, read by GDI+", bmpFile(7, 5), 10, 4},
     };
-    ASSERT_FALSE(qv::readJpeg(withByteBeforeTheEnd(assets().background)));
     for (const auto& c : cases) {
         const std::unique_ptr<qv::ui::Picture> photo = qv::ui::decodePicture(c.file);
         ASSERT_TRUE(photo) << c.what;

@@ -109,10 +109,33 @@ uint32_t ColourSum::mean() const {
     return (channel(r) << 16) | (channel(g) << 8) | channel(b);
 }
 
-void opaqueFromBgr(const uint8_t* bgr, int count, uint32_t* out) {
-    for (int i = 0; i < count; ++i, bgr += 3)
-        out[i] = 0xFF000000u | (static_cast<uint32_t>(bgr[2]) << 16) |
-                 (static_cast<uint32_t>(bgr[1]) << 8) | bgr[0];
+void premultipliedFromSamples(const uint8_t* samples, int channels, int count, uint32_t* out) {
+    const uint8_t* s = samples;
+    switch (channels) {
+    case 1:
+        for (int i = 0; i < count; ++i, ++s)
+            out[i] = 0xFF000000u | 0x010101u * *s;
+        break;
+    case 2:
+        for (int i = 0; i < count; ++i, s += 2)
+            out[i] = premultiplied(static_cast<uint32_t>(s[1]) << 24 | 0x010101u * s[0]);
+        break;
+    case 3:
+        for (int i = 0; i < count; ++i, s += 3)
+            out[i] = 0xFF000000u | static_cast<uint32_t>(s[0]) << 16 |
+                     static_cast<uint32_t>(s[1]) << 8 | s[2];
+        break;
+    case 4:
+        for (int i = 0; i < count; ++i, s += 4) {
+            const uint32_t argb = static_cast<uint32_t>(s[3]) << 24 |
+                                  static_cast<uint32_t>(s[0]) << 16 |
+                                  static_cast<uint32_t>(s[1]) << 8 | s[2];
+            out[i] = s[3] == 0xFF ? argb : premultiplied(argb);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace qv

@@ -1,6 +1,6 @@
 // Premultiplied 32-bit pixels (0xAARRGGBB) without a window system: a buffer
 // of its own, the "source over" blend, copies at natural size and scaled,
-// the average colour, and conversions from straight colours and 24-bit rows.
+// the average colour, and conversions from straight colours and decoded samples.
 // Every operation clips to its target; nothing is read or written outside.
 #pragma once
 #include <cstddef>
@@ -66,7 +66,9 @@ struct ColourSum {
     uint32_t mean() const;
 };
 
-// `count` pixels stored blue, green, red, as opaque pixels.
-void opaqueFromBgr(const uint8_t* bgr, int count, uint32_t* out);
+// `count` pixels of 8-bit samples, `channels` a pixel (1 grey, 2 grey and
+// alpha, 3 red, green and blue, 4 those and alpha; straight alpha), as
+// premultiplied pixels, each channel rounded.
+void premultipliedFromSamples(const uint8_t* samples, int channels, int count, uint32_t* out);
 
 } // namespace qv

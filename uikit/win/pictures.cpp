@@ -7,18 +7,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "runtime/win/wide_text.h"
 #include "uikit/format/glow.h"
-#include "uikit/format/jpeg_reader.h"
 #include "uikit/format/material_pack.h"
-#include "uikit/format/png_reader.h"
+#include "uikit/format/scene_math.h"
+#include "uikit/win/picture_library.h"
+#include "uikit/win/picture_seams.h"
 
 namespace qv::ui {
+
+namespace seams {
+int systemDecodes = 0;
+} // namespace seams
 
 namespace gp = Gdiplus::DllExports;
 using Gdiplus::GpStatus;
@@ -204,111 +208,50 @@ std::unique_ptr<Picture> Picture::blank(int width, int height) {
 
 namespace {
 
-// A copy of an opaque 24-bit picture (every JPEG) in premultiplied pixels:
-// alpha 255 and the colours as they are, what GDI+'s own conversion gives,
-// without its per-pixel cost.
-Gdiplus::GpBitmap* opaqueCopy(Gdiplus::GpBitmap* decoded, int w, int h) {
-    Gdiplus::GpBitmap* own = nullptr;
-    if (gp::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat32bppPARGB, nullptr, &own) != Ok || !own)
-        return nullptr;
-    Gdiplus::GpRect all(0, 0, w, h);
-    Gdiplus::BitmapData from = {}, to = {};
-    bool done = false;
-    if (gp::GdipBitmapLockBits(decoded, &all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB,
-                               &from) == Ok) {
-        if (gp::GdipBitmapLockBits(own, &all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB,
-                                   &to) == Ok) {
-            for (int y = 0; y < h; ++y) {
-                const BYTE* src =
-                    static_cast<const BYTE*>(from.Scan0) + static_cast<ptrdiff_t>(y) * from.Stride;
-                uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(to.Scan0) +
-                                                            static_cast<ptrdiff_t>(y) * to.Stride);
-                opaqueFromBgr(src, w, dst);
-            }
-            gp::GdipBitmapUnlockBits(own, &to);
-            done = true;
-        }
-        gp::GdipBitmapUnlockBits(decoded, &from);
-    }
-    if (!done) {
-        gp::GdipDisposeImage(own);
-        return nullptr;
-    }
-    return own;
+// A picture of the library's samples, premultiplied as GDI+ premultiplies
+// (each channel rounded).
+std::unique_ptr<Picture> pictureOf(const LibraryPicture& decoded) {
+    std::unique_ptr<Picture> picture = Picture::blank(decoded.width(), decoded.height());
+    if (!picture) return nullptr;
+    Pixels px(*picture, Gdiplus::ImageLockModeWrite);
+    if (!px) return nullptr;
+    for (int y = 0; y < decoded.height(); ++y)
+        premultipliedFromSamples(decoded.row(y), decoded.channels(), decoded.width(), px.row(y));
+    return picture;
 }
 
-// A file as the decoder gives it, with its size and pixel format; the
-// stream and the bitmap go with it.
-class Decoded {
+// A photo over its average, from its rows of premultiplied pixels: each row
+// summed and, as far as the buffer reaches, kept; then the rest of the
+// buffer filled with the average and the kept pixels drawn over it.
+class PhotoRows {
   public:
-    explicit Decoded(std::string_view file) {
-        if (file.empty() || file.size() > 0x7FFFFFFF || !g_session.running) return;
-        stream_ = streamOf(file);
-        if (!stream_) return;
-        UINT w = 0, h = 0;
-        if (gp::GdipCreateBitmapFromStream(stream_, &bitmap_) != Ok || !bitmap_ ||
-            gp::GdipGetImageWidth(bitmap_, &w) != Ok || gp::GdipGetImageHeight(bitmap_, &h) != Ok ||
-            w == 0 || h == 0 || w > 0x7FFF || h > 0x7FFF ||
-            gp::GdipGetImagePixelFormat(bitmap_, &format_) != Ok)
-            return;
-        width_ = static_cast<int>(w);
-        height_ = static_cast<int>(h);
-    }
-    ~Decoded() {
-        if (bitmap_) gp::GdipDisposeImage(bitmap_);
-        if (stream_) stream_->Release();
-    }
-    Decoded(const Decoded&) = delete;
-    Decoded& operator=(const Decoded&) = delete;
-
-    explicit operator bool() const { return width_ > 0; }
-    Gdiplus::GpBitmap* bitmap() const { return bitmap_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    bool opaque24() const { return format_ == PixelFormat24bppRGB; }
-
-    // A copy in premultiplied pixels of its own (the caller's to dispose of):
-    // the fastest to draw, and free of the stream.
-    Gdiplus::GpBitmap* premultipliedCopy() const {
-        if (!*this) return nullptr;
-        Gdiplus::GpBitmap* own = opaque24() ? opaqueCopy(bitmap_, width_, height_) : nullptr;
-        if (!own && gp::GdipCloneBitmapAreaI(0, 0, width_, height_, PixelFormat32bppPARGB, bitmap_,
-                                             &own) != Ok)
-            own = nullptr;
-        return own;
-    }
-
-  private:
-    IStream* stream_ = nullptr;
-    Gdiplus::GpBitmap* bitmap_ = nullptr;
-    Gdiplus::PixelFormat format_ = 0;
-    int width_ = 0, height_ = 0;
-};
-
-// An opaque photo over its average, from its rows (the kit's JPEG reader's,
-// or the system decoder's converted): each row summed and, as far as the
-// buffer goes, kept; the rest of the buffer the average.
-class PhotoSink final : public JpegSink {
-  public:
-    PhotoSink(int w, int h) : w_(w), h_(h) {}
-    bool begin(int width, int height) override {
+    PhotoRows(int w, int h) : w_(w), h_(h) {}
+    // The photo's size, before its first row; false when the buffer cannot be made.
+    bool begin(int width, int height) {
         out_.photoWidth = width;
         out_.photoHeight = height;
         out_.pixels.reset(w_, h_);
         return static_cast<bool>(out_.pixels);
     }
-    void row(int y, const uint32_t* pixels) override {
+    // Row y of the photo; every row once, top to bottom.
+    void row(int y, const uint32_t* pixels) {
         sum_.add(pixels, out_.photoWidth);
-        if (y < h_)
-            std::memcpy(out_.pixels.row(y), pixels,
-                        static_cast<size_t>(std::min(out_.photoWidth, w_)) * 4);
+        if (y >= h_) return;
+        const int n = std::min(out_.photoWidth, w_);
+        std::memcpy(out_.pixels.row(y), pixels, static_cast<size_t>(n) * 4);
+        for (int x = 0; x < n && opaque_; ++x)
+            opaque_ = pixels[x] >> 24 == 0xFF;
     }
     PhotoOverAverage take() {
         out_.average = sum_.mean();
         const uint32_t fill = 0xFF000000u | out_.average;
+        const int kept = std::min(out_.photoWidth, w_);
         for (int y = 0; y < h_; ++y) {
             uint32_t* row = out_.pixels.row(y);
-            const int from = y < out_.photoHeight ? std::min(out_.photoWidth, w_) : 0;
+            const int from = y < out_.photoHeight ? kept : 0;
+            if (!opaque_)
+                for (int x = 0; x < from; ++x)
+                    if (row[x] >> 24 != 0xFF) row[x] = blendPixel(row[x], fill, 255);
             std::fill(row + from, row + w_, fill);
         }
         return std::move(out_);
@@ -318,100 +261,74 @@ class PhotoSink final : public JpegSink {
     int w_, h_;
     PhotoOverAverage out_;
     ColourSum sum_;
-};
-
-// An opaque 24-bit photo over its average: its rows converted as they are read.
-bool opaquePhotoOverAverage(const Decoded& photo, int w, int h, PhotoOverAverage& out) {
-    const int iw = photo.width(), ih = photo.height();
-    Gdiplus::GpRect all(0, 0, iw, ih);
-    Gdiplus::BitmapData bgr = {};
-    if (gp::GdipBitmapLockBits(photo.bitmap(), &all, Gdiplus::ImageLockModeRead,
-                               PixelFormat24bppRGB, &bgr) != Ok)
-        return false;
-    PhotoSink rows(w, h);
-    const bool made = rows.begin(iw, ih);
-    if (made) {
-        std::vector<uint32_t> converted(static_cast<size_t>(iw));
-        for (int y = 0; y < ih; ++y) {
-            opaqueFromBgr(static_cast<const BYTE*>(bgr.Scan0) +
-                              static_cast<ptrdiff_t>(y) * bgr.Stride,
-                          iw, converted.data());
-            rows.row(y, converted.data());
-        }
-        out = rows.take();
-    }
-    gp::GdipBitmapUnlockBits(photo.bitmap(), &bgr);
-    return made;
-}
-
-// A picture of pixels read without the system's decoder, premultiplied as
-// GDI+ premultiplies (each channel rounded).
-std::unique_ptr<Picture> pictureOf(const PngImage& png) {
-    std::unique_ptr<Picture> picture = Picture::blank(png.width, png.height);
-    if (!picture) return nullptr;
-    Pixels px(*picture, Gdiplus::ImageLockModeWrite);
-    if (!px) return nullptr;
-    const uint32_t* from = png.pixels.data();
-    for (int y = 0; y < png.height; ++y, from += png.width) {
-        uint32_t* to = px.row(y);
-        for (int x = 0; x < png.width; ++x)
-            to[x] = premultiplied(from[x]);
-    }
-    return picture;
-}
-
-// A JPEG the kit reads itself, straight into a picture (every pixel opaque:
-// premultiplied as it is).
-class PictureSink final : public JpegSink {
-  public:
-    bool begin(int width, int height) override {
-        picture_ = Picture::blank(width, height);
-        if (picture_) pixels_.emplace(*picture_, Gdiplus::ImageLockModeWrite);
-        return pixels_ && *pixels_;
-    }
-    void row(int y, const uint32_t* pixels) override {
-        std::memcpy(pixels_->row(y), pixels, static_cast<size_t>(picture_->width()) * 4);
-    }
-    std::unique_ptr<Picture> take() {
-        pixels_.reset();
-        return std::move(picture_);
-    }
-
-  private:
-    std::unique_ptr<Picture> picture_;
-    std::optional<Pixels> pixels_;
+    bool opaque_ = true;
 };
 
 } // namespace
 
-std::unique_ptr<Picture> decodePicture(std::string_view file) {
-    // The common PNGs and JPEGs are read here: the system's decoder costs a
-    // start of its own the first time in a process.
-    if (std::optional<PngImage> png = readPng(file)) return pictureOf(*png);
-    if (PictureSink jpeg; readJpeg(file, jpeg)) return jpeg.take();
-    const Decoded decoded(file);
-    Gdiplus::GpBitmap* own = decoded.premultipliedCopy();
-    return own ? std::unique_ptr<Picture>(new Picture(own, decoded.width(), decoded.height()))
+std::unique_ptr<Picture> Picture::decodedBySystem(std::string_view file) {
+    if (file.empty() || file.size() > 0x7FFFFFFF || !g_session.running) return nullptr;
+    ++seams::systemDecodes;
+    IStream* stream = streamOf(file);
+    if (!stream) return nullptr;
+    Gdiplus::GpBitmap* decoded = nullptr;
+    Gdiplus::GpBitmap* own = nullptr;
+    UINT w = 0, h = 0;
+    // A copy in premultiplied pixels of its own, free of the stream.
+    if (gp::GdipCreateBitmapFromStream(stream, &decoded) == Ok && decoded &&
+        gp::GdipGetImageWidth(decoded, &w) == Ok && gp::GdipGetImageHeight(decoded, &h) == Ok &&
+        w > 0 && h > 0 && w <= 0x7FFF && h <= 0x7FFF &&
+        gp::GdipCloneBitmapAreaI(0, 0, static_cast<INT>(w), static_cast<INT>(h),
+                                 PixelFormat32bppPARGB, decoded, &own) != Ok)
+        own = nullptr;
+    if (decoded) gp::GdipDisposeImage(decoded);
+    stream->Release();
+    return own ? std::unique_ptr<Picture>(
+                     new Picture(own, static_cast<int>(w), static_cast<int>(h)))
                : nullptr;
 }
 
+std::unique_ptr<Picture> decodePicture(std::string_view file) {
+    if (!g_session.running) return nullptr;
+    LibraryPicture decoded;
+    switch (decodeWithLibrary(file, decoded)) {
+    case LibraryPicture::Result::Decoded:
+        return pictureOf(decoded);
+    case LibraryPicture::Result::OutOfMemory:
+        return nullptr;
+    case LibraryPicture::Result::Declined:
+        break;
+    }
+    return Picture::decodedBySystem(file);
+}
+
 PhotoOverAverage photoOverAverage(std::string_view file, int w, int h) {
-    PhotoOverAverage out;
-    if (w <= 0 || h <= 0) return out;
-    if (PhotoSink jpeg(w, h); readJpeg(file, jpeg)) return jpeg.take();
-    const Decoded photo(file);
-    if (!photo) return out;
-    out.photoWidth = photo.width();
-    out.photoHeight = photo.height();
-    if (photo.opaque24() && opaquePhotoOverAverage(photo, w, h, out)) return out;
-    // Anything else through a premultiplied copy.
-    Gdiplus::GpBitmap* own = photo.premultipliedCopy();
-    if (!own) return PhotoOverAverage();
-    const std::unique_ptr<Picture> picture(new Picture(own, photo.width(), photo.height()));
-    out.average = averageColour(*picture);
-    out.pixels.reset(w, h, 0xFF000000u | out.average);
-    drawOver(out.pixels, *picture, 0, 0);
-    return out;
+    if (w <= 0 || h <= 0 || !g_session.running) return {};
+    PhotoRows photo(w, h);
+    LibraryPicture decoded;
+    switch (decodeWithLibrary(file, decoded)) {
+    case LibraryPicture::Result::Decoded: {
+        if (!photo.begin(decoded.width(), decoded.height())) return {};
+        std::vector<uint32_t> row(static_cast<size_t>(decoded.width()));
+        for (int y = 0; y < decoded.height(); ++y) {
+            premultipliedFromSamples(decoded.row(y), decoded.channels(), decoded.width(),
+                                     row.data());
+            photo.row(y, row.data());
+        }
+        return photo.take();
+    }
+    case LibraryPicture::Result::OutOfMemory:
+        return {};
+    case LibraryPicture::Result::Declined:
+        break;
+    }
+    const std::unique_ptr<Picture> picture = Picture::decodedBySystem(file);
+    if (!picture) return {};
+    Pixels px(*picture, Gdiplus::ImageLockModeRead);
+    if (!px || !photo.begin(picture->width(), picture->height())) return {};
+    for (int y = 0; y < picture->height(); ++y)
+        photo.row(y, px.row(y));
+    return photo.take();
 }
 
 SharedPicture loadSharedPicture(std::string_view file) {

@@ -1,7 +1,8 @@
-// Pictures of the kit: stored JPEG and PNG files decoded with GDI+ into
-// premultiplied 32-bit bitmaps, shared by their ContentKey, text rendered
-// with GDI+, and a canvas that lets GDI+ draw straight into a scene surface
-// or a pixel buffer. The pixel arithmetic itself is uikit/format's.
+// Pictures of the kit: stored JPEG and PNG files decoded by the picture
+// library (GDI+ reads whatever it declines) into premultiplied 32-bit GDI+
+// bitmaps, shared by their ContentKey, text rendered with GDI+, and a canvas
+// that lets GDI+ draw straight into a scene surface or a pixel buffer. The
+// pixel arithmetic itself is uikit/format's.
 #pragma once
 #include <windows.h>
 
@@ -43,14 +44,16 @@ class Picture {
     // positive or GDI+ refuses.
     static std::unique_ptr<Picture> blank(int width, int height);
 
+    // The file as the system's decoder (GDI+) reads it, whatever the picture
+    // library would make of it; null when it does not decode.
+    static std::unique_ptr<Picture> decodedBySystem(std::string_view file);
+
     Gdiplus::GpBitmap* bitmap() const { return bitmap_; }
     int width() const { return width_; }
     int height() const { return height_; }
 
   private:
     Picture(Gdiplus::GpBitmap* bitmap, int width, int height);
-    friend std::unique_ptr<Picture> decodePicture(std::string_view file);
-    friend PhotoOverAverage photoOverAverage(std::string_view file, int w, int h);
     Gdiplus::GpBitmap* bitmap_;
     int width_;
     int height_;
@@ -58,7 +61,9 @@ class Picture {
 
 using SharedPicture = std::shared_ptr<const Picture>;
 
-// Decodes a picture file (any format GDI+ reads); null when it does not decode.
+// Decodes a picture file: a JPEG or PNG by the picture library, any other
+// format GDI+ reads by GDI+. Null when it does not decode, and when the
+// library runs out of memory on it.
 std::unique_ptr<Picture> decodePicture(std::string_view file);
 
 // The loaded picture with the file's ContentKey, or the file decoded and
@@ -76,10 +81,10 @@ uint32_t averageColour(const Picture& picture);
 
 // A photo drawn at its natural size at (0, 0) over its own average colour,
 // into a w x h buffer of opaque pixels: what decodePicture, averageColour
-// and drawOver make one after the other. An opaque photo (the kit's JPEGs,
-// and any other the system decodes to 24-bit pixels) goes row by row into
-// the buffer, without a picture of its own: for a large photo that is most
-// of the time and memory the steps take.
+// and drawOver make one after the other. The decoded rows go straight into
+// the buffer, as far as it reaches, and into the sum for the average,
+// whichever decoder read them: a photo the library reads gets no picture of
+// its own.
 using qv::PhotoOverAverage;
 PhotoOverAverage photoOverAverage(std::string_view file, int w, int h);
 

@@ -1,15 +1,17 @@
 // The program's start routine with the program's own template, components
 // and handlers: the framework's steps in their order, the processor state
-// reset between the framework's initialisation and the rest, and 0 once
-// the loop ends.
+// reset between the framework's initialisation and the rest, every picture
+// of the window read by the picture library, and 0 once the loop ends.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 #include "runtime/win/framework.h"
 #include "runtime/win/framework_seams.h"
+#include "uikit/win/picture_seams.h"
 
 namespace {
 
@@ -63,6 +65,8 @@ ProcessorState readProcessorState() {
 
 std::vector<std::string> g_steps;
 ProcessorState g_atRegistration;
+// The pictures decoded by the library and by the system when the loop starts.
+std::pair<int, int> g_decodes{-1, -1};
 
 std::string hex(intptr_t v) {
     char text[24];
@@ -97,6 +101,7 @@ void onStartCall(qv::seams::StartCall call, intptr_t first, intptr_t second) {
         HWND window = qv::seams::windowHandle(kMainWindow);
         g_steps.push_back(std::string("RunMessageLoop, the window ") +
                           (IsWindowVisible(window) ? "shown" : "not shown"));
+        g_decodes = {qv::ui::seams::libraryDecodes, qv::ui::seams::systemDecodes};
         // The user closes it at once: the loop ends when it is gone.
         PostMessageA(window, WM_CLOSE, 0, 0);
         return;
@@ -120,6 +125,9 @@ TEST(StartProgram, InitialisesResetsTheProcessorRegistersLoadsRunsAndAnswersZero
 
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(windowGone);
+    // Every picture of the program's window, read by the picture library:
+    // the photo, the logo and the six caption-button pictures; none by GDI+.
+    EXPECT_EQ(g_decodes, std::make_pair(8, 0));
     EXPECT_EQ(g_steps, (std::vector<std::string>{
                            "RunTimeService 6",
                            "RunTimeService 6 done, windows loaded: 1",
