@@ -47,7 +47,8 @@ void libraryFree(void* p) {
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_FAILURE_STRINGS
-#define STBI_NO_THREAD_LOCALS // one thread
+#define STBI_NO_THREAD_LOCALS  // one thread
+#define STBI_MINGW_ENABLE_SSE2 // i686: built with -msse2 -mstackrealign
 #define STBI_MALLOC(n) libraryAllocate(n)
 #define STBI_REALLOC(p, n) libraryReallocate(p, n)
 #define STBI_FREE(p) libraryFree(p)
