@@ -63,7 +63,9 @@ LibraryPicture::~LibraryPicture() {
 }
 
 LibraryPicture::Result decodeWithLibrary(std::string_view file, LibraryPicture& out) {
-    if (out.samples_) return LibraryPicture::Result::Declined;
+    stbi_image_free(out.samples_);
+    out.samples_ = nullptr;
+    out.width_ = out.height_ = out.channels_ = 0;
     if (file.empty() || file.size() > INT_MAX) return LibraryPicture::Result::Declined;
     g_outOfMemory = false;
     int w = 0, h = 0, n = 0;
