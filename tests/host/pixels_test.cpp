@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "uikit/format/glow.h"
@@ -141,6 +142,28 @@ TEST(PixelsTest, TheAverageColourWeighsPixelsByTheirAlpha) {
         const qv::PixelView view{c.pixels.data(), static_cast<int>(c.pixels.size()), 1,
                                  static_cast<ptrdiff_t>(c.pixels.size() * 4)};
         EXPECT_EQ(qv::averageColour(view), c.average) << std::hex << c.average;
+    }
+}
+
+// An opaque colour goes under the kept corner (an opaque pixel stays, a
+// transparent one takes the colour, a half one is blended over it) and into
+// the rest; a corner larger than the buffer is cut to it.
+TEST(PixelsTest, UnderlayPutsAColourUnderTheCornerAndAroundIt) {
+    const uint32_t blue = 0xFF0000FF;
+    for (const auto& [w, h] : {std::pair{2, 2}, std::pair{2, 9}}) {
+        qv::PixelBuffer b = filled(4, 3, 0x12345678);
+        b.row(0)[0] = 0xFF102030;
+        b.row(0)[1] = 0x00000000;
+        b.row(1)[0] = 0x80400000;
+        b.row(1)[1] = 0xFF000000;
+        qv::underlay(b, w, h, blue);
+        const std::vector<uint32_t> corner = {0xFF102030, blue, 0xFF40007F, 0xFF000000};
+        EXPECT_EQ((std::vector<uint32_t>{b.row(0)[0], b.row(0)[1], b.row(1)[0], b.row(1)[1]}),
+                  corner);
+        for (int x = 2; x < 4; ++x)
+            EXPECT_EQ(b.row(1)[x], blue);
+        // The last row: the corner's own where it reaches that far.
+        EXPECT_EQ(b.row(2)[0], h > 2 ? qv::blendPixel(0x12345678, blue, 255) : blue);
     }
 }
 

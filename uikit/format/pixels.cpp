@@ -24,6 +24,11 @@ uint32_t mix(uint32_t a, uint32_t b, uint32_t f) {
     return (even & 0x00FF00FF) | ((odd & 0x00FF00FF) << 8);
 }
 
+// `src` over `dst`, both premultiplied.
+uint32_t sourceOver(uint32_t src, uint32_t dst) {
+    return (src >> 24) == 0xFF ? src : blendPixel(src, dst, 255);
+}
+
 } // namespace
 
 void PixelBuffer::reset(int w, int h, uint32_t argb) {
@@ -52,7 +57,18 @@ void drawOver(PixelBuffer& target, const PixelView& source, int x, int y) {
         const uint32_t* src = source.row(static_cast<int>(ty - y)) + (left - x);
         uint32_t* dst = target.row(static_cast<int>(ty)) + left;
         for (int64_t tx = left; tx < right; ++tx, ++src, ++dst)
-            *dst = (*src >> 24) == 0xFF ? *src : blendPixel(*src, *dst, 255);
+            *dst = sourceOver(*src, *dst);
+    }
+}
+
+void underlay(PixelBuffer& target, int width, int height, uint32_t colour) {
+    const int w = std::clamp(width, 0, target.width), h = std::clamp(height, 0, target.height);
+    for (int y = 0; y < target.height; ++y) {
+        uint32_t* row = target.row(y);
+        const int kept = y < h ? w : 0;
+        for (int x = 0; x < kept; ++x)
+            row[x] = sourceOver(row[x], colour);
+        std::fill(row + kept, row + target.width, colour);
     }
 }
 

@@ -49,6 +49,10 @@ uint32_t premultiplied(uint32_t argb);
 // (the scene's blend at constant alpha 255).
 void drawOver(PixelBuffer& target, const PixelView& source, int x, int y);
 
+// An opaque colour under the buffer's top-left width x height pixels (they
+// are drawn over it, "source over"), and the rest of the buffer that colour.
+void underlay(PixelBuffer& target, int width, int height, uint32_t colour);
+
 // The whole of `source` scaled (bilinear, pixel centres onto pixel centres)
 // into the rectangle (x, y, w, h) of `target`, `stride` pixels a row and
 // `targetHeight` rows, replacing what is there.

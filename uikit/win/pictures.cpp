@@ -14,7 +14,6 @@
 #include "runtime/win/wide_text.h"
 #include "uikit/format/glow.h"
 #include "uikit/format/material_pack.h"
-#include "uikit/format/scene_math.h"
 #include "uikit/win/picture_library.h"
 #include "uikit/win/picture_seams.h"
 
@@ -221,8 +220,8 @@ std::unique_ptr<Picture> pictureOf(const LibraryPicture& decoded) {
 }
 
 // A photo over its average, from its rows of premultiplied pixels: each row
-// summed and, as far as the buffer reaches, kept; then the rest of the
-// buffer filled with the average and the kept pixels drawn over it.
+// summed and, as far as the buffer reaches, kept; then the average put under
+// the kept pixels and into the rest of the buffer.
 class PhotoRows {
   public:
     PhotoRows(int w, int h) : w_(w), h_(h) {}
@@ -236,24 +235,13 @@ class PhotoRows {
     // Row y of the photo; every row once, top to bottom.
     void row(int y, const uint32_t* pixels) {
         sum_.add(pixels, out_.photoWidth);
-        if (y >= h_) return;
-        const int n = std::min(out_.photoWidth, w_);
-        std::memcpy(out_.pixels.row(y), pixels, static_cast<size_t>(n) * 4);
-        for (int x = 0; x < n && opaque_; ++x)
-            opaque_ = pixels[x] >> 24 == 0xFF;
+        if (y < h_)
+            std::memcpy(out_.pixels.row(y), pixels,
+                        static_cast<size_t>(std::min(out_.photoWidth, w_)) * 4);
     }
     PhotoOverAverage take() {
         out_.average = sum_.mean();
-        const uint32_t fill = 0xFF000000u | out_.average;
-        const int kept = std::min(out_.photoWidth, w_);
-        for (int y = 0; y < h_; ++y) {
-            uint32_t* row = out_.pixels.row(y);
-            const int from = y < out_.photoHeight ? kept : 0;
-            if (!opaque_)
-                for (int x = 0; x < from; ++x)
-                    if (row[x] >> 24 != 0xFF) row[x] = blendPixel(row[x], fill, 255);
-            std::fill(row + from, row + w_, fill);
-        }
+        underlay(out_.pixels, out_.photoWidth, out_.photoHeight, 0xFF000000u | out_.average);
         return std::move(out_);
     }
 
@@ -261,8 +249,23 @@ class PhotoRows {
     int w_, h_;
     PhotoOverAverage out_;
     ColourSum sum_;
-    bool opaque_ = true;
 };
+
+// A file decoded: by the picture library into `samples`, or, when the
+// library declines it, by GDI+ into `picture`. False when neither made
+// anything; a library out of memory is not followed by GDI+.
+bool decodeFile(std::string_view file, LibraryPicture& samples, std::unique_ptr<Picture>& picture) {
+    switch (decodeWithLibrary(file, samples)) {
+    case LibraryPicture::Result::Decoded:
+        return true;
+    case LibraryPicture::Result::OutOfMemory:
+        return false;
+    case LibraryPicture::Result::Declined:
+        break;
+    }
+    picture = Picture::decodedBySystem(file);
+    return picture != nullptr;
+}
 
 } // namespace
 
@@ -290,44 +293,32 @@ std::unique_ptr<Picture> Picture::decodedBySystem(std::string_view file) {
 
 std::unique_ptr<Picture> decodePicture(std::string_view file) {
     if (!g_session.running) return nullptr;
-    LibraryPicture decoded;
-    switch (decodeWithLibrary(file, decoded)) {
-    case LibraryPicture::Result::Decoded:
-        return pictureOf(decoded);
-    case LibraryPicture::Result::OutOfMemory:
-        return nullptr;
-    case LibraryPicture::Result::Declined:
-        break;
-    }
-    return Picture::decodedBySystem(file);
+    LibraryPicture samples;
+    std::unique_ptr<Picture> picture;
+    if (!decodeFile(file, samples, picture)) return nullptr;
+    return samples ? pictureOf(samples) : std::move(picture);
 }
 
 PhotoOverAverage photoOverAverage(std::string_view file, int w, int h) {
     if (w <= 0 || h <= 0 || !g_session.running) return {};
+    LibraryPicture samples;
+    std::unique_ptr<Picture> picture;
+    if (!decodeFile(file, samples, picture)) return {};
     PhotoRows photo(w, h);
-    LibraryPicture decoded;
-    switch (decodeWithLibrary(file, decoded)) {
-    case LibraryPicture::Result::Decoded: {
-        if (!photo.begin(decoded.width(), decoded.height())) return {};
-        std::vector<uint32_t> row(static_cast<size_t>(decoded.width()));
-        for (int y = 0; y < decoded.height(); ++y) {
-            premultipliedFromSamples(decoded.row(y), decoded.channels(), decoded.width(),
+    if (samples) {
+        if (!photo.begin(samples.width(), samples.height())) return {};
+        std::vector<uint32_t> row(static_cast<size_t>(samples.width()));
+        for (int y = 0; y < samples.height(); ++y) {
+            premultipliedFromSamples(samples.row(y), samples.channels(), samples.width(),
                                      row.data());
             photo.row(y, row.data());
         }
-        return photo.take();
+    } else {
+        Pixels px(*picture, Gdiplus::ImageLockModeRead);
+        if (!px || !photo.begin(picture->width(), picture->height())) return {};
+        for (int y = 0; y < picture->height(); ++y)
+            photo.row(y, px.row(y));
     }
-    case LibraryPicture::Result::OutOfMemory:
-        return {};
-    case LibraryPicture::Result::Declined:
-        break;
-    }
-    const std::unique_ptr<Picture> picture = Picture::decodedBySystem(file);
-    if (!picture) return {};
-    Pixels px(*picture, Gdiplus::ImageLockModeRead);
-    if (!px || !photo.begin(picture->width(), picture->height())) return {};
-    for (int y = 0; y < picture->height(); ++y)
-        photo.row(y, px.row(y));
     return photo.take();
 }
 
