@@ -295,8 +295,10 @@ TEST_F(TrayIcon, PictureComesFromTheFirstImageOfWidth16ElseOf32) {
         headerOnly16[6 + 8 + i] = 0;
     headerOnly16[sixteen + 14] = 16; // 16 bits a pixel: no second try of the system's
     const Case cases[] = {
-        {"32 then 16 then 16", icoFile({32, 16, 16}), 16},       {"only 32", icoFile({32}), 32},
-        {"16 that makes no picture, then 32", headerOnly16, 32}, {"only 48", icoFile({48}), 0},
+        {"32 then 16 then 16", icoFile({32, 16, 16}), 16},
+        {"only 32", icoFile({32}), 32},
+        {"16 making no picture, then 32", headerOnly16, 32}, // the second request's
+        {"only 48", icoFile({48}), 0},
         {"not an icon", "these are not icon bytes", 0},
     };
     for (const Case& c : cases) {
